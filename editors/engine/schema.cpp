@@ -141,13 +141,17 @@ Schema buildSchema(const SchemaDef& def, std::string folder) {
   s.folder = std::move(folder);
   for (const RowDef& d : def.rows) {
     Row r = makeRow(text(d.name), d.place, d.codec, d.check);
+    r.key = d.key ? d.key : "";
+    if (!isRowKey(r.key)) throw std::logic_error(s.folder + ": row " + d.name + " has no key of a-z, 0-9 and _");
     r.button = d.button;
     r.slot = d.button == RowButton::Raw || d.button == RowButton::SoundList;
     r.itemType = d.itemType;
     r.labels = d.labels;
     r.maxLen = d.maxLen;
-    for (const Row& earlier : s.rows)
+    for (const Row& earlier : s.rows) {
       if (earlier.name == r.name) throw std::logic_error(s.folder + ": two rows named " + d.name);
+      if (earlier.key == r.key) throw std::logic_error(s.folder + ": two rows keyed " + r.key);
+    }
     s.rows.push_back(std::move(r));
   }
   auto row = [&](const char* name) {
@@ -167,6 +171,18 @@ Schema buildSchema(const SchemaDef& def, std::string folder) {
   if (def.recordNumber)
     s.recordNumber = RecordNumberRule{row(def.recordNumber->row), def.recordNumber->offset, text(def.recordNumber->message)};
   return s;
+}
+
+bool isRowKey(std::string_view key) {
+  return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+}
+
+int rowByKey(const Schema& schema, std::string_view key) {
+  for (int i = 0; i < static_cast<int>(schema.rows.size()); ++i)
+    if (schema.rows[i].key == key) return i;
+  return -1;
 }
 
 std::string unreadableText(int field, bool fieldMissing) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,10 @@ enum class RowButton : std::uint8_t {
 // declared RowDefs).
 struct Row {
   std::string name;  // cp1251, exactly as the first column shows it
+  // ASCII [a-z0-9_], unique in its section and never changed: files that
+  // outlive a version (mods, formulas) name the row by it, whatever its
+  // shown name becomes. Empty for a row made by hand (makeRow).
+  std::string key;
   Place place;
   Codec codec = Codec::Name;
   CheckKind check = CheckKind::Codec;
@@ -157,17 +162,26 @@ struct Schema {
 // the first column shows them; buildSchema() turns a declaration into the
 // Schema the engine works with.
 //
+// Beside its shown name each row has a key written by hand: lower_snake_case
+// ASCII, unique in its section, taken from the shown name where that is
+// English ("General Price": general_price) and chosen where it is Russian or
+// would repeat. A key is never changed once given (mods and formulas name
+// rows by it), even when the shown name is.
+//
 //   constexpr RowDef kRows[] = {
-//       // name, place, codec, check, button, item type, labels, maxlen
-//       {"Name", fieldAt(1), Codec::Name, CheckKind::Mask},
-//       {"Scale", fieldAt(4), Codec::Float32},
-//       {"Unknown1", fieldAt(5), Codec::Raw, CheckKind::None, RowButton::Raw},
+//       // name, key, place, codec, check, button, item type, labels, maxlen
+//       {"Name", "name", fieldAt(1), Codec::Name, CheckKind::Mask},
+//       {"Scale", "scale", fieldAt(4), Codec::Float32},
+//       {"Unknown1", "unknown1", fieldAt(5), Codec::Raw, CheckKind::None, RowButton::Raw},
+//       {"Damage Min", "damage_min", fieldAt(6), Codec::Float32},
+//       {"Damage Max", "damage_max", fieldAt(7), Codec::Float32},
 //   };
 //   constexpr MinMaxDef kDamage[] = {{"Damage Min", "Damage Max", 10}};
 //   extern const SchemaDef swords = {.rows = kRows, .minMax = kDamage};
 
 struct RowDef {
   const char* name;  // UTF-8
+  const char* key;   // [a-z0-9_]+, unique in the section (Row::key)
   Place place;
   Codec codec = Codec::Name;
   CheckKind check = CheckKind::Codec;
@@ -217,9 +231,17 @@ struct SchemaDef {
 };
 
 // The Schema of a declaration, with its folder below the source and template
-// roots. A rule that names no row, and two rows of one name, are faults of
-// the declaration (std::logic_error).
+// roots. A rule that names no row, two rows of one name or of one key, and a
+// key that is empty or holds anything but a-z, 0-9 and _, are faults of the
+// declaration (std::logic_error).
 Schema buildSchema(const SchemaDef& def, std::string folder);
+
+// True for a row key as declarations give them: [a-z0-9_]+.
+bool isRowKey(std::string_view key);
+
+// The 0-based index of the row with this key (exact, with case), -1 when no
+// row of the schema has it.
+int rowByKey(const Schema& schema, std::string_view key);
 
 // ---------------------------------------------------------------------------
 // The engine

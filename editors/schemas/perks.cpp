@@ -7,31 +7,31 @@ namespace kessik::schemas {
 namespace {
 
 constexpr RowDef kSkills[] = {
-    // name, place, codec, check, button
-    {"Name", fieldAt(1), Codec::Name, CheckKind::Mask},
-    {"Code", fieldAt(2), Codec::Name, CheckKind::None},
-    {"Texture Type Index", fieldAt(3), Codec::Int32},
-    {"Base Attributes   (LIST)", fieldAt(4), Codec::NameList},
+    // name, key, place, codec, check, button
+    {"Name", "name", fieldAt(1), Codec::Name, CheckKind::Mask},
+    {"Code", "code", fieldAt(2), Codec::Name, CheckKind::None},
+    {"Texture Type Index", "texture_type_index", fieldAt(3), Codec::Int32},
+    {"Base Attributes   (LIST)", "base_attributes", fieldAt(4), Codec::NameList},
 };
 
 constexpr RowDef kPerks[] = {
-    {"Name", fieldAt(1), Codec::Name, CheckKind::Mask},
-    {"Code", fieldAt(2), Codec::Name, CheckKind::None},
-    {"Texture Type Index", fieldAt(3), Codec::Int32},
-    {"Perk", fieldAt(4), Codec::Name, CheckKind::None},
-    {"Skill", fieldAt(5), Codec::Name, CheckKind::None},
-    {"Skill ID (генер. автоматич.)", fieldAt(6), Codec::Int32},
-    {"Unknown1", fieldAt(7), Codec::Raw, CheckKind::None, RowButton::Raw},
-    {"SL", fieldAt(8), Codec::Int32},
-    {"Str", fieldAt(9), Codec::Float32},
-    {"Dex", fieldAt(10), Codec::Float32},
-    {"Int", fieldAt(11), Codec::Float32},
-    {"Cost", fieldAt(12), Codec::Int32},
-    {"Modifier", fieldAt(13), Codec::Int32},
-    {"Mult", fieldAt(14), Codec::Int32},
-    {"Add", fieldAt(15), Codec::Int32},
-    {"Active", fieldAt(16), Codec::Bool},
-    {"Perk Exclusive", fieldAt(17), Codec::Int32},
+    {"Name", "name", fieldAt(1), Codec::Name, CheckKind::Mask},
+    {"Code", "code", fieldAt(2), Codec::Name, CheckKind::None},
+    {"Texture Type Index", "texture_type_index", fieldAt(3), Codec::Int32},
+    {"Perk", "perk", fieldAt(4), Codec::Name, CheckKind::None},
+    {"Skill", "skill", fieldAt(5), Codec::Name, CheckKind::None},
+    {"Skill ID (генер. автоматич.)", "skill_id", fieldAt(6), Codec::Int32},
+    {"Unknown1", "unknown1", fieldAt(7), Codec::Raw, CheckKind::None, RowButton::Raw},
+    {"SL", "sl", fieldAt(8), Codec::Int32},
+    {"Str", "str", fieldAt(9), Codec::Float32},
+    {"Dex", "dex", fieldAt(10), Codec::Float32},
+    {"Int", "int", fieldAt(11), Codec::Float32},
+    {"Cost", "cost", fieldAt(12), Codec::Int32},
+    {"Modifier", "modifier", fieldAt(13), Codec::Int32},
+    {"Mult", "mult", fieldAt(14), Codec::Int32},
+    {"Add", "add", fieldAt(15), Codec::Int32},
+    {"Active", "active", fieldAt(16), Codec::Bool},
+    {"Perk Exclusive", "perk_exclusive", fieldAt(17), Codec::Int32},
 };
 
 constexpr TypeId kSkillIds[] = {

@@ -8,29 +8,29 @@ namespace kessik::schemas {
 namespace {
 
 constexpr RowDef kQuests[] = {
-    // name, place, codec, check, button
-    {"Name", fieldAt(1), Codec::Name, CheckKind::Mask},
-    {"Experience", fieldAt(2), Codec::Float32},
-    {"Unknown1", fieldAt(3), Codec::Raw, CheckKind::None, RowButton::Raw},
-    {"Zone Numer", fieldAt(4), Codec::Int32},
-    {"Comment", fieldAt(5), Codec::Name, CheckKind::None},
-    {"Money", fieldAt(6), Codec::Float32},
-    {"RecordNum", fieldAt(7), Codec::Int32},
-    {"Unknown2", fieldAt(8), Codec::Raw, CheckKind::None, RowButton::Raw},
+    // name, key, place, codec, check, button
+    {"Name", "name", fieldAt(1), Codec::Name, CheckKind::Mask},
+    {"Experience", "experience", fieldAt(2), Codec::Float32},
+    {"Unknown1", "unknown1", fieldAt(3), Codec::Raw, CheckKind::None, RowButton::Raw},
+    {"Zone Numer", "zone_number", fieldAt(4), Codec::Int32},
+    {"Comment", "comment", fieldAt(5), Codec::Name, CheckKind::None},
+    {"Money", "money", fieldAt(6), Codec::Float32},
+    {"RecordNum", "record_num", fieldAt(7), Codec::Int32},
+    {"Unknown2", "unknown2", fieldAt(8), Codec::Raw, CheckKind::None, RowButton::Raw},
 };
 
 constexpr RowDef kBriefings[] = {
-    {"Name", fieldAt(1), Codec::Name, CheckKind::Mask},
-    {"Unknown1", fieldAt(2), Codec::Raw, CheckKind::None, RowButton::Raw},
-    {"Money", fieldAt(3), Codec::Float32},
-    {"Give Items    (LIST)", fieldAt(4), Codec::NameList},
-    {"Comment", fieldAt(5), Codec::Name, CheckKind::None},
-    {"Take Items   (LIST)", fieldAt(6), Codec::NameList},
-    {"GiveQuests   (LIST)", fieldAt(7), Codec::NameList},
-    {"GiveQuests2   (LIST)", fieldAt(8), Codec::NameList},
-    {"OpenZones   (LIST)", fieldAt(9), Codec::NameList},
-    {"Unknown6   (LIST)", fieldAt(10), Codec::NameList},
-    {"BonusNumer", fieldAt(11), Codec::Int32},
+    {"Name", "name", fieldAt(1), Codec::Name, CheckKind::Mask},
+    {"Unknown1", "unknown1", fieldAt(2), Codec::Raw, CheckKind::None, RowButton::Raw},
+    {"Money", "money", fieldAt(3), Codec::Float32},
+    {"Give Items    (LIST)", "give_items", fieldAt(4), Codec::NameList},
+    {"Comment", "comment", fieldAt(5), Codec::Name, CheckKind::None},
+    {"Take Items   (LIST)", "take_items", fieldAt(6), Codec::NameList},
+    {"GiveQuests   (LIST)", "give_quests", fieldAt(7), Codec::NameList},
+    {"GiveQuests2   (LIST)", "give_quests2", fieldAt(8), Codec::NameList},
+    {"OpenZones   (LIST)", "open_zones", fieldAt(9), Codec::NameList},
+    {"Unknown6   (LIST)", "unknown6", fieldAt(10), Codec::NameList},
+    {"BonusNumer", "bonus_number", fieldAt(11), Codec::Int32},
 };
 
 constexpr RecordNumberDef kOwnNumber = {"RecordNum", 0, "Значение этого поля должно быть равно номеру записи. В данном случае "};

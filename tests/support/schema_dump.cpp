@@ -110,8 +110,8 @@ void dumpSection(std::ostream& out, const std::string& folder, const Schema& s) 
   out << "  rows\n";
   for (int i = 0; i < static_cast<int>(s.rows.size()); ++i) {
     const Row& r = s.rows[i];
-    out << "    " << i + 1 << " " << quoted(r.name) << ": " << placeText(r) << ", " << codecName(r.codec)
-        << ", check " << checkText(s, i);
+    out << "    " << i + 1 << " " << r.key << " " << quoted(r.name) << ": " << placeText(r) << ", "
+        << codecName(r.codec) << ", check " << checkText(s, i);
     if (r.button != RowButton::None) out << ", button: " << buttonText(r.button);
     if (r.slot) out << ", bytes kept in a slot";
     out << "\n";
@@ -143,7 +143,8 @@ std::string dumpSections() {
          "# Compared with the program by the unit test SchemaDump.MatchesTheGoldenFile;\n"
          "# after a deliberate change, write it anew with\n"
          "#   KESSIK_UPDATE_GOLDEN=1 build/tests/kessik_unit_tests --gtest_filter=SchemaDump.*\n"
-         "# and review the diff. Rows are numbered from 1, as the windows show them.\n";
+         "# and review the diff. Rows are numbered from 1, as the windows show them;\n"
+         "# each row's key stands before its shown name.\n";
   std::set<std::string> done;
   for (const WindowEntry& w : windowTable()) {
     if (!done.insert(w.schemaFolder).second) continue;

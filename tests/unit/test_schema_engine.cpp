@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "editors/engine/schema.h"
@@ -27,20 +28,20 @@ const LabelTable kKinds = {{50, "     HUMAN"}, {51, "     MONSTER"}};
 //  3 number with slot, field 3  8 name part, field 8 (24)       13 index, field 12 (record number - 1)
 //  4 type name, field 4         9 description, field 8
 constexpr RowDef kRows[] = {
-    {"Name", fieldAt(1), Codec::Name, CheckKind::Mask},
-    {"A", bytesAt(2, 1, 4), Codec::Float32},
-    {"B", bytesAt(2, 5, 8), Codec::Float32},
-    {"Unknown", fieldAt(3), Codec::Int32, CheckKind::Codec, RowButton::Raw},
-    {"Type", fieldAt(4), Codec::Name, CheckKind::None},
-    {"ID", fieldAt(5), Codec::Int32},
-    {"Min", fieldAt(6), Codec::Float32},
-    {"Max", fieldAt(7), Codec::Float32},
-    {"Name part", namePartOf(8, 24), Codec::Name, CheckKind::MaxLen, RowButton::None, 1, nullptr, 24},
-    {"Desc", descPartOf(8, 24), Codec::Name, CheckKind::None},
-    {"List", fieldAt(9), Codec::NameList},
-    {"Kind", fieldAt(10), Codec::Int32Label, CheckKind::Codec, RowButton::Chooser, 1, &kKinds},
-    {"Raw", fieldAt(11), Codec::Raw, CheckKind::None, RowButton::Raw},
-    {"Index", fieldAt(12), Codec::Int32},
+    {"Name", "name", fieldAt(1), Codec::Name, CheckKind::Mask},
+    {"A", "a", bytesAt(2, 1, 4), Codec::Float32},
+    {"B", "b", bytesAt(2, 5, 8), Codec::Float32},
+    {"Unknown", "unknown", fieldAt(3), Codec::Int32, CheckKind::Codec, RowButton::Raw},
+    {"Type", "type", fieldAt(4), Codec::Name, CheckKind::None},
+    {"ID", "id", fieldAt(5), Codec::Int32},
+    {"Min", "min", fieldAt(6), Codec::Float32},
+    {"Max", "max", fieldAt(7), Codec::Float32},
+    {"Name part", "name_part", namePartOf(8, 24), Codec::Name, CheckKind::MaxLen, RowButton::None, 1, nullptr, 24},
+    {"Desc", "desc", descPartOf(8, 24), Codec::Name, CheckKind::None},
+    {"List", "list", fieldAt(9), Codec::NameList},
+    {"Kind", "kind", fieldAt(10), Codec::Int32Label, CheckKind::Codec, RowButton::Chooser, 1, &kKinds},
+    {"Raw", "raw", fieldAt(11), Codec::Raw, CheckKind::None, RowButton::Raw},
+    {"Index", "index", fieldAt(12), Codec::Int32},
 };
 constexpr TypeId kIds[] = {{"sword", 0}, {"bow", 5}};
 constexpr TypeIdDef kTypeIds[] = {{"Type", "ID", kIds}};
@@ -95,11 +96,53 @@ TEST(SchemaDeclaration, RulesFindTheirRowsByName) {
   EXPECT_EQ(s.recordNumber->row, 13);
   EXPECT_EQ(buildSchema({.rows = kRows, .freeMask = "dummy"}, "x\\").freeMask, "dummy");
 
-  // A rule that names no row, and two rows of one name, are refused.
+  // A rule that names no row is refused.
   constexpr MinMaxDef kNoSuchRow[] = {{"Min", "Maximum", 10}};
   EXPECT_THROW(buildSchema({.rows = kRows, .minMax = kNoSuchRow}, "x\\"), std::logic_error);
-  constexpr RowDef kTwice[] = {{"Name", fieldAt(1), Codec::Name, CheckKind::Mask}, {"Name", fieldAt(2), Codec::Int32}};
-  EXPECT_THROW(buildSchema({.rows = kTwice}, "x\\"), std::logic_error);
+}
+
+TEST(SchemaDeclaration, RowsNeedADistinctNameAndAKeyOfTheirOwn) {
+  // The second row against the mask row {"Name", "name"}.
+  struct Case {
+    const char* name;
+    const char* key;
+    bool ok;
+  } cases[] = {
+      {"Level", "level_2", true},  {"Name", "other", false},    {"Other", "name", false},
+      {"Level", "", false},        {"Level", nullptr, false},   {"Level", "Level", false},
+      {"Level", "level min", false}, {"Level", "level-min", false}, {"Level", "уровень", false},
+  };
+  for (const Case& c : cases) {
+    const RowDef rows[] = {{"Name", "name", fieldAt(1), Codec::Name, CheckKind::Mask},
+                           {c.name, c.key, fieldAt(2), Codec::Int32}};
+    SCOPED_TRACE(std::string(c.name) + " / " + (c.key ? c.key : "(none)"));
+    if (c.ok) EXPECT_NO_THROW(buildSchema({.rows = rows}, "x\\"));
+    else EXPECT_THROW(buildSchema({.rows = rows}, "x\\"), std::logic_error);
+  }
+}
+
+TEST(SchemaDeclaration, ARowIsFoundByItsKeyAlone) {
+  const Schema s = makeSchema();
+  EXPECT_EQ(rowByKey(s, "name"), 0);
+  EXPECT_EQ(rowByKey(s, "name_part"), 8);
+  EXPECT_EQ(rowByKey(s, "index"), 13);
+  // Neither the shown name, another case, a prefix nor an empty key.
+  for (const char* none : {"Name part", "Min", "NAME", "name_", "nam", ""}) EXPECT_EQ(rowByKey(s, none), -1) << none;
+}
+
+// Every section the program knows: its keys are [a-z0-9_]+ and unique in it,
+// and each finds its own row.
+TEST(SchemaDeclaration, EverySectionKeysEachRowOnce) {
+  for (const SectionEntry& e : sections()) {
+    SCOPED_TRACE(e.folder);
+    std::set<std::string> seen;
+    for (int i = 0; i < static_cast<int>(e.schema.rows.size()); ++i) {
+      const std::string& key = e.schema.rows[i].key;
+      EXPECT_TRUE(isRowKey(key)) << "row " << i + 1 << " \"" << key << "\"";
+      EXPECT_TRUE(seen.insert(key).second) << "row " << i + 1 << " repeats " << key;
+      EXPECT_EQ(rowByKey(e.schema, key), i) << key;
+    }
+  }
 }
 
 TEST_F(SchemaEngine, DecodesEveryKindOfPlace) {
