@@ -10,6 +10,7 @@
 //   kessik-db export SOURCE_ROOT -o FOLDER        (every section)
 //   kessik-db import SOURCE_ROOT FOLDER            (every section, all or nothing)
 //   kessik-db find SOURCE_ROOT TEXT [--schema DB/N] [--masks] [--exact]
+//   kessik-db fields DB/N
 //
 // Exit status: 0 done, 1 refused or failed, 2 usage error (diff: 0 equal,
 // 1 different, 2 trouble; find: 0 found, 1 not found, 2 trouble). Messages go
@@ -36,6 +37,8 @@ int commandCheck(const std::vector<std::string>& args);
 int commandDiff(const std::vector<std::string>& args);
 // The search across the databases (kessik_db_find.cpp).
 int commandFind(const std::vector<std::string>& args);
+// The rows of a schema (kessik_db_fields.cpp).
+int commandFields(const std::vector<std::string>& args);
 
 namespace {
 
@@ -86,6 +89,10 @@ const Command kCommands[] = {
      "      as the editor shows it: DB/N/FILE «MASK»: ROW: VALUE. --masks: masks only;\n"
      "      --exact: the whole cell or list element, with case. Exit 0 found, 1 not, 2 trouble.",
      commandFind},
+    {"fields", "DB/N", 1,
+     "Lists the rows of a section's schema (DB/N as --schema takes it: items/2), one a line:\n"
+     "      its key (what mods and formulas name it by), its shown name and its codec.",
+     commandFields},
 };
 
 void printUsage(std::FILE* out) {

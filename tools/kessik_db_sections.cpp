@@ -261,7 +261,7 @@ int commandSample(const std::vector<std::string>& args) {
 }
 
 void printSchemaList(std::FILE* out) {
-  std::fputs("\nSchemas (for export, import and sample):\n", out);
+  std::fputs("\nSchemas (for export, import, sample, find and fields):\n", out);
   std::vector<std::string> done;
   for (const WindowEntry& w : windowTable()) {
     if (!findSchema(w.schemaFolder)) continue;
