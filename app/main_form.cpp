@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "config/settings.h"
 #include "ui/qtext.h"
 #include "editors/schemas/registry.h"
@@ -26,6 +28,7 @@
 #include "options/options_dialogs.h"
 #include "texteditor/text_edit_form.h"
 #include "ui/busy_work.h"
+#include "ui/child_window.h"
 #include "ui/text_viewer.h"
 #include "workbench/service_menu.h"
 
@@ -89,9 +92,11 @@ void TMainForm::installKeysAndStatusLine() {
   mdi_->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
 
   // Each menu of the bar also opens with Alt and the first letter of its
-  // caption's Latin spelling, for a keyboard on a Latin layout.
+  // caption's Latin spelling, for a keyboard on a Latin layout; "Сервис",
+  // whose S is taken by "Справка", with the Latin of its underlined letter.
   const std::pair<const char*, Qt::Key> latin[] = {
-      {"FileMenu", Qt::Key_F}, {"N1", Qt::Key_P}, {"BasaMenu", Qt::Key_B}, {"WindowsMenu", Qt::Key_O}, {"HelpMenu", Qt::Key_S}};
+      {"FileMenu", Qt::Key_F}, {"N1", Qt::Key_P},      {"BasaMenu", Qt::Key_B},
+      {"WindowsMenu", Qt::Key_O}, {"HelpMenu", Qt::Key_S}, {"ServiceMenu", Qt::Key_R}};
   for (auto [name, key] : latin) {
     QMenu* menu = findChild<QMenu*>(name);
     auto* open = new QShortcut(QKeySequence(Qt::ALT | key), this);
@@ -117,6 +122,9 @@ void TMainForm::installKeysAndStatusLine() {
   shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { mdi_->activatePreviousSubWindow(); });
   shortcut(QKeySequence(Qt::Key_F5), [this] { reloadActiveWindowLists(); });
 
+  // The caption names the active child window.
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this] { showActiveInTitle(); });
+
   // What long work did, in the status bar beside the hints (a hint covers it
   // while it is shown).
   auto* line = new QLabel(statusBar());
@@ -133,13 +141,12 @@ void TMainForm::closeActiveWindow() {
 
 void TMainForm::reloadActiveWindowLists() {
   QMdiSubWindow* active = mdi_->activeSubWindow();
-  QWidget* w = active ? active->widget() : nullptr;
-  if (!w) return;
-  if (auto* editor = qobject_cast<SectionEditor*>(w)) editor->reloadLists();
-  else if (auto* texts = qobject_cast<TTextEdF*>(w)) texts->RefreshList();
-  else if (auto* resources = qobject_cast<TResursForm*>(w)) resources->FormShow();
-  // Windows of their own kind reload through a slot of this name.
-  else if (w->metaObject()->indexOfMethod("reloadLists()") >= 0) QMetaObject::invokeMethod(w, "reloadLists");
+  if (ChildWindow* w = active ? childWindow(active->widget()) : nullptr) w->reloadLists();
+}
+
+void TMainForm::showActiveInTitle() {
+  QMdiSubWindow* active = mdi_->currentSubWindow();
+  setWindowTitle(toQ(appTitle()) + (active ? "- [" + active->windowTitle() + "]" : QString()));
 }
 
 void TMainForm::installOwnWindows() {
@@ -154,6 +161,9 @@ void TMainForm::installOwnWindows() {
     TBaseOptF* d = TBaseOptF::instance();
     std::unique_ptr<TBaseOptF> own;
     if (!d) d = (own = std::make_unique<TBaseOptF>(this)).get();
+    // A changed path closes the windows over the source trees, asked about
+    // their edits first.
+    d->SettleRecordEdits = [this] { return settleUnsavedEdits(sourceTreeWindows()); };
     d->CloseRecordEditors = [this] { closeAllSectionEditors(); };
     d->exec();
   });
@@ -323,7 +333,7 @@ void TMainForm::setMenuHandler(const QString& itemName, std::function<void()> ha
 
 void TMainForm::FormShow() {
   const Settings& s = settings();
-  setWindowTitle(toQ(appTitle()));
+  showActiveInTitle();
   // A place and size stored on a larger screen are brought onto this one.
   QRect stored(s.MfLeft, s.MfTop, s.MfWidth, s.MfHeight);
   QScreen* screen = QGuiApplication::screenAt(stored.topLeft());
@@ -364,13 +374,14 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
-  // Edits typed into a section editor are asked about before they go.
-  if (!saveOrDropAllEditorEdits()) {
+  // Edits not saved in any child window are asked about in one question
+  // before they go; Отмена, or a save that fails, keeps the program open.
+  if (!settleUnsavedEdits(childWindows(mdi_))) {
     event->ignore();
     return;
   }
   FormClose();
-  // Child windows go with the frame, without questions.
+  // Child windows go with the frame, without more questions.
   event->accept();
 }
 
@@ -383,6 +394,9 @@ QMdiSubWindow* TMainForm::addChildWindow(QWidget* child) {
   auto* frame = qobject_cast<QMdiSubWindow*>(child->parentWidget());
   if (!frame || frame->mdiArea() != mdi_) {
     const QSize wanted = child->size();
+    // The part of the area on screen, before the new window can add scroll
+    // bars to it.
+    const QRect area(QPoint(0, 0), mdi_->viewport()->size());
     frame = mdi_->addSubWindow(child);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     // A window that can be resized opens at the size it was given (its
@@ -405,6 +419,14 @@ QMdiSubWindow* TMainForm::addChildWindow(QWidget* child) {
       frame->adjustSize();
       frame->setFixedSize(frame->size());
     }
+    // A window larger than the part of the area on screen, or placed past
+    // its edge, is moved (and shrunk as far as it can be) to lie wholly
+    // inside it: no button of it out of reach.
+    if (mdi_->isVisible()) {
+      frame->resize(fitOnScreen(frame->geometry(), area).size());
+      frame->move(fitOnScreen(frame->geometry(), area).topLeft());
+    }
+    connect(frame, &QWidget::windowTitleChanged, this, [this] { showActiveInTitle(); });
   }
   // A child that frees itself takes its frame with it.
   if (!child->property("kessikFramed").toBool()) {
@@ -464,17 +486,24 @@ SectionEditor* TMainForm::showSectionEditor(const WindowEntry& entry) {
   return qobject_cast<SectionEditor*>(w);
 }
 
-void TMainForm::closeAllSectionEditors() {
-  for (const WindowEntry& e : windowTable()) {
-    QWidget* w = sectionEditor(e.className);
-    if (!w && isSectionEditorOpen(e.className)) w = openSectionEditor(e.className);
-    if (w) w->close();
-    // An editor whose edits were kept (Отмена) stays open, and checked.
-    if (auto it = editorItems_.find(e.className); it != editorItems_.end())
-      it->second->setChecked(isSectionEditorOpen(e.className));
+std::vector<QWidget*> TMainForm::sourceTreeWindows() const {
+  std::vector<QWidget*> out;
+  for (QWidget* w : childWindows(mdi_)) {
+    const ChildWindow* c = childWindow(w);
+    const bool editor = std::any_of(editors_.begin(), editors_.end(), [w](const auto& e) { return e.second == w; });
+    if (editor || (c && c->showsSourceTree())) out.push_back(w);
   }
-  // The section tables show the same trees.
-  if (service_) service_->closeAllTables();
+  return out;
+}
+
+void TMainForm::closeAllSectionEditors() {
+  // The section editors and the section tables: their edits were made on
+  // a tree that is gone.
+  for (QWidget* w : sourceTreeWindows()) {
+    if (ChildWindow* c = childWindow(w)) c->closeForNewTree();
+    else w->close();
+  }
+  for (auto& [cls, item] : editorItems_) item->setChecked(sectionEditor(cls) && sectionEditor(cls)->isVisible());
 }
 
 void TMainForm::ResursMenuClick() {
@@ -498,8 +527,8 @@ void TMainForm::ResursMenuClick() {
 
 void TMainForm::IshMenuClick() {
   // The sources window packs the record files as they are on disk, and may
-  // replace them: the editors' edits are saved or dropped first.
-  if (!saveOrDropAllEditorEdits()) return;
+  // replace them: the edits of the windows over them are asked about first.
+  if (!settleUnsavedEdits(sourceTreeWindows())) return;
   if (showSources_ && showSources_()) closeAllSectionEditors();
 }
 

@@ -53,8 +53,8 @@ class TMainForm : public QMainWindow, public RunInstance<TMainForm> {
   // Opens or closes the section editor of a window table entry.
   void EditorItemClick(const WindowEntry& entry);
 
-  // Closes every open section editor (text editors and the resources window
-  // stay open).
+  // Closes every open section editor and section table without a question
+  // (text editors and the resources window stay open).
   void closeAllSectionEditors();
 
   // Ctrl+W and F5: closes the active child window; reloads its lists.
@@ -118,6 +118,9 @@ class TMainForm : public QMainWindow, public RunInstance<TMainForm> {
   void rebuildWindowList();
   void buildServiceMenu(QMenuBar* bar);
   void syncEnabled();
+  void showActiveInTitle();
+  // The open windows over the source trees: the section editors and tables.
+  std::vector<QWidget*> sourceTreeWindows() const;
 
   QMdiArea* mdi_ = nullptr;
   QMenu* windowsMenu_ = nullptr;

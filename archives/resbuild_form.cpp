@@ -30,14 +30,16 @@ class EventLoopToolRunner : public archives::HostToolRunner {
   using HostToolRunner::HostToolRunner;
 
  protected:
-  void waitFor(platform::ChildProcess& child) override {
+  int waitFor(platform::ChildProcess& child) override {
     QEventLoop loop;
-    std::thread waiter([&child, &loop] {
-      child.wait();
+    int status = -1;
+    std::thread waiter([&child, &loop, &status] {
+      status = child.wait();
       QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
     loop.exec();
     waiter.join();
+    return status;
   }
 };
 

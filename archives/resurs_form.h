@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/child_window.h"
 #include "ui/interaction.h"
 
 class QCheckBox;
@@ -17,7 +18,7 @@ class QPushButton;
 
 namespace kessik {
 
-class TResursForm : public QWidget {
+class TResursForm : public QWidget, public ChildWindow {
   Q_OBJECT
 
  public:
@@ -26,6 +27,8 @@ class TResursForm : public QWidget {
   // Fills the buttons' states and the check box from the settings (on show
   // and after each standard unpack).
   void FormShow();
+  // F5 in the main window: the same.
+  void reloadLists() override { FormShow(); }
 
   // Handlers. row: 0 .. 13, in the window's order.
   void PackButClick(int row);

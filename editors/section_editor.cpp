@@ -942,3 +942,22 @@ void SectionEditor::recordsWritten(const std::vector<std::string>& files) {
 }
 
 }  // namespace kessik
+
+// ---- As a child window of the main window ----
+
+namespace kessik {
+
+bool SectionEditor::hasUnsavedEdits() {
+  commitOpenEditor();
+  return hasEdits();
+}
+
+bool SectionEditor::saveUnsavedEdits() { return !hasUnsavedEdits() || saveRecord(); }
+
+void SectionEditor::closeForNewTree() {
+  // Closed as a window whose form is done: nothing is asked.
+  FormClose();
+  close();
+}
+
+}  // namespace kessik

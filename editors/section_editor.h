@@ -12,6 +12,7 @@
 
 #include "editors/engine/section.h"
 #include "editors/schemas/window_table.h"
+#include "ui/child_window.h"
 
 class QComboBox;
 class QLabel;
@@ -66,7 +67,7 @@ SectionEditorEvents& sectionEditorEvents();
 // (another record picked, create, sort, closing) the window asks
 // "Сохранить изменения в записи «MASK»?" (Да / Нет / Отмена). Ctrl+S saves;
 // Ctrl+Z undoes a cell edit, Ctrl+Y and Ctrl+Shift+Z redo it.
-class SectionEditor : public QWidget {
+class SectionEditor : public QWidget, public ChildWindow {
   Q_OBJECT
 
  public:
@@ -97,7 +98,7 @@ class SectionEditor : public QWidget {
   // F5: reads the record list of the source folder again. The record shown
   // in the table stays (with whatever is typed in it) while its file is
   // still listed; otherwise the window is reset as when it is shown.
-  void reloadLists();
+  void reloadLists() override;
 
   // Window state.
   std::string IshPath, ShabPath;
@@ -117,6 +118,13 @@ class SectionEditor : public QWidget {
 
   // Whether the loaded record has edits not saved yet.
   bool hasEdits() const;
+  // What the main window asks of its child windows: the record's edits (a
+  // cell still being typed into counts) saved without a question, or dropped
+  // as the window closes for a rebuilt source tree.
+  bool showsSourceTree() const override { return true; }
+  void closeForNewTree() override;
+  bool hasUnsavedEdits() override;
+  bool saveUnsavedEdits() override;
   // Asks whether to save the edits of the loaded record, when it has any: Да
   // saves, Нет drops them, Отмена keeps them. False when the edits are still
   // there (Отмена, or a save the checks refused); true at once without edits.

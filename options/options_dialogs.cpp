@@ -298,6 +298,9 @@ void TBaseOptF::OkButClick() {
   const auto lmpIsh = ish ? typedPath(DbLmpResIshEd) : std::nullopt;
   if (!lmpIsh) return;
   Settings& s = settings();
+  const bool changed = *res != s.DatabaseResPath || *lmp != s.DatabaselmpResPath || *ish != s.DatabaseResIsh ||
+                       *lmpIsh != s.DatabaselmpResIsh;
+  if (changed && SettleRecordEdits && !SettleRecordEdits()) return;
   s.DatabaseResPath = *res;
   s.DatabaselmpResPath = *lmp;
   s.DatabaseResIsh = *ish;
@@ -307,7 +310,7 @@ void TBaseOptF::OkButClick() {
   saveSettings({"DatabaseResPath", "DatabaselmpResPath", "DatabaseResIsh", "DatabaselmpResIsh"});
   MayClose = true;
   accept();
-  if (CloseRecordEditors) CloseRecordEditors();
+  if (changed && CloseRecordEditors) CloseRecordEditors();
 }
 
 void TBaseOptF::CancelButClick() {

@@ -92,8 +92,11 @@ class TBaseOptF : public QDialog, public RunInstance<TBaseOptF> {
   // Cleared on show; only OK and Cancel set it, and the dialog refuses to be
   // closed otherwise while it is clear.
   bool MayClose = false;
-  // Closes every open record editor; called after OK (their source folders
-  // may have changed).
+  // When OK changes a path, the windows over the source trees close: first
+  // SettleRecordEdits asks about their edits (false: the dialog stays, with
+  // nothing changed), then, once the paths are written, CloseRecordEditors
+  // closes them. OK that changes no path closes nothing.
+  std::function<bool()> SettleRecordEdits;
   std::function<void()> CloseRecordEditors;
 
   // The file-open dialog of the two archive buttons.

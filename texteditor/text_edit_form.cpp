@@ -830,21 +830,27 @@ void TTextEdF::DelFilterButClick() {
 
 // ---- Saving, packing, deleting ----
 
-void TTextEdF::SaveButClick() {
+void TTextEdF::SaveButClick() { saveText(); }
+
+bool TTextEdF::hasUnsavedEdits() { return !Loading() && EditDocument()->isModified(); }
+
+bool TTextEdF::saveUnsavedEdits() { return !hasUnsavedEdits() || saveText(); }
+
+bool TTextEdF::saveText() {
   // Half a file is never written: saving waits until the pane is whole.
-  if (Loading()) return;
+  if (Loading()) return false;
   const auto name = fromQOrRefuse(FileNameEd->text());
-  if (!name) return;
+  if (!name) return false;
   if (!isAbsoluteWindowsPath(CurDir)) {
     // "nil" + name would be a relative path, written wherever the process
     // happens to be.
     messageBoxEx(ru("Файл ") + *name + ru(" сохранить некуда: текущая директория не найдена."), "", Icon::Error);
-    return;
+    return false;
   }
   const std::string target = CurDir + *name;
   if (target != CurFile && pathExists(target) &&
       !askYes(ru("Уже существует") + "\r" + target + "\r" + ru("Перезаписать?")))
-    return;
+    return false;
   // A large document takes a moment to convert and write: a busy cursor.
   BusyWork busy(target);
   std::string bytes;
@@ -855,7 +861,7 @@ void TTextEdF::SaveButClick() {
     // A character cp1251 cannot hold is refused (with its message), and
     // nothing is written.
     auto plain = plainTextBytes(*EditDocument(), joined_, lineEnding_);
-    if (!plain) return;
+    if (!plain) return false;
     bytes = std::move(*plain);
   }
   // The window's file is the new one only once it is written: a save that
@@ -865,10 +871,12 @@ void TTextEdF::SaveButClick() {
     const auto why = host ? platform::lastFailure() : platform::failureOf(platform::Failure::NoDrive);
     messageBoxEx("Cannot create file " + target + platform::failureLine(platform::FileDeed::Write, target, why), "",
                  Icon::Error);
-    return;
+    return false;
   }
   CurFile = target;
+  EditDocument()->setModified(false);
   UsePathButClick();
+  return true;
 }
 
 void TTextEdF::ZapakButClick() {

@@ -19,6 +19,7 @@
 #include "texteditor/engine/text_browser.h"
 #include "texteditor/rich_text.h"
 #include "platform/files.h"
+#include "ui/child_window.h"
 
 class QAbstractScrollArea;
 class QCheckBox;
@@ -70,7 +71,7 @@ struct NewFilter {
 
 class TShowProcessF;
 
-class TTextEdF : public QWidget {
+class TTextEdF : public QWidget, public ChildWindow {
   Q_OBJECT
 
  public:
@@ -96,6 +97,12 @@ class TTextEdF : public QWidget {
   // Steps the handlers share.
   void GoToFolder(const std::string& path);
   void RefreshList();
+  // What the main window asks of its child windows: F5 lists the folder
+  // again; the text in the pane, changed since it was opened or saved, is
+  // saved as SaveBut saves it.
+  void reloadLists() override { RefreshList(); }
+  bool hasUnsavedEdits() override;
+  bool saveUnsavedEdits() override;
   void OpenEntry();
   void OpenAsText(const std::string& name);
   void OpenAsRtf(const std::string& name);
@@ -169,6 +176,8 @@ class TTextEdF : public QWidget {
   void applyWordWrap();
   void writeSetting(const char* key);
   void removeEntry(QListWidgetItem* item);
+  // SaveBut: true when the file was written.
+  bool saveText();
   std::optional<std::string> readEntryFile(const std::string& path);
   void placeControls();
   // Shows the plain-text pane or the rich-text one as EditBox.

@@ -634,3 +634,19 @@ void TSectionTableF::closeEvent(QCloseEvent* event) {
 }
 
 }  // namespace kessik
+
+// ---- As a child window of the main window ----
+
+namespace kessik {
+
+bool TSectionTableF::hasUnsavedEdits() {
+  commitTypedCell();
+  return session_.hasEdits();
+}
+
+bool TSectionTableF::saveUnsavedEdits() {
+  SaveAllButClick();
+  return !session_.hasEdits();
+}
+
+}  // namespace kessik

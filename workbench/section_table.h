@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "editors/schemas/window_table.h"
+#include "ui/child_window.h"
 #include "workbench/engine/table_query.h"
 #include "workbench/engine/table_session.h"
 
@@ -78,7 +79,7 @@ class SectionTableModel : public QAbstractTableModel {
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
-class TSectionTableF : public QWidget {
+class TSectionTableF : public QWidget, public ChildWindow {
   Q_OBJECT
 
  public:
@@ -112,7 +113,12 @@ class TSectionTableF : public QWidget {
   // Closes the window without the question about its edits: the source
   // tree they were made on is gone (rebuilt, or another one chosen), as
   // for the section editors.
-  void closeForNewTree();
+  void closeForNewTree() override;
+  // What the main window asks of its child windows.
+  void reloadLists() override { reloadSection(); }
+  bool showsSourceTree() const override { return true; }
+  bool hasUnsavedEdits() override;
+  bool saveUnsavedEdits() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;

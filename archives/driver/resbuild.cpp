@@ -79,8 +79,14 @@ std::string packFolderIntoArchive(const std::string& archive, const std::string&
   }
   if (!possible) return result;
 
-  std::string notStarted = runner.run(call);
-  if (!notStarted.empty() || !temporary) return notStarted;
+  const std::string failed = runner.run(call);
+  if (!failed.empty()) {
+    // What a tool that failed left under the temporary name (free before it
+    // ran) is no archive: it goes, and the archive keeps its name.
+    if (temporary && fileExists(*temporary)) deleteFile(*temporary);
+    return failed;
+  }
+  if (!temporary) return {};
   // The archive is replaced only by an archive the tool really wrote: when it
   // left no temporary file, the old name is left alone. Either way a new
   // archive that did not take its name is said, not passed over.
@@ -149,6 +155,11 @@ std::string toolNotStartedMessage(const std::string& programShown, const std::st
   return ru("Не удалось запустить резбилд ") + programShown + " (" + reason + ru("). Резбилд не работал.");
 }
 
+std::string toolFailedMessage(const std::string& programShown, int exitStatus) {
+  const std::string how = exitStatus < 0 ? ru("прерван") : ru("завершился с кодом ") + std::to_string(exitStatus);
+  return ru("Резбилд ") + programShown + " " + how + ru(": работа не сделана.");
+}
+
 ToolLaunch planToolLaunch(const std::string& programDir, const ToolCall& call, const HostFacts& facts) {
   ToolLaunch launch;
   std::string resbuild = withTrailingBackslash(programDir) + "resbuild.exe";
@@ -189,8 +200,8 @@ std::string HostToolRunner::run(const ToolCall& call) {
   std::string reason;
   auto child = platform::startProcess(launch.request, &reason);
   if (!child) return toolNotStartedMessage(launch.programShown, hostText(reason));
-  waitFor(*child);
-  return {};
+  const int status = waitFor(*child);
+  return status == 0 ? std::string() : toolFailedMessage(launch.programShown, status);
 }
 
 }  // namespace kessik::archives

@@ -36,15 +36,16 @@ struct ToolCall {
 class ToolRunner {
  public:
   virtual ~ToolRunner() = default;
-  // Runs the tool and waits for its end. Empty when it was started (what it
-  // did is not checked); otherwise the message saying it could not be
-  // started (cp1251).
+  // Runs the tool and waits for its end. Empty when it ran and ended with
+  // exit status 0; otherwise the message saying it could not be started or
+  // that it failed (cp1251).
   virtual std::string run(const ToolCall& call) = 0;
 };
 
 // The three operations. Each returns the message for the user (cp1251), empty
-// when the tool was run (and, packing into a new archive, its temporary
-// archive took the archive's name).
+// when the tool was run and ended with exit status 0 (and, packing into a new
+// archive, its temporary archive took the archive's name). Packing into a new
+// archive with a tool that failed leaves no temporary archive behind.
 std::string packFolderIntoArchive(const std::string& archive, const std::string& sourceFolder, ToolRunner& runner);
 std::string unpackArchive(const std::string& archive, const std::string& destinationFolder, ToolRunner& runner);
 std::string optimizeArchive(const std::string& archive, ToolRunner& runner);
@@ -77,18 +78,21 @@ struct ToolLaunch {
 };
 ToolLaunch planToolLaunch(const std::string& programDir, const ToolCall& call, const HostFacts& facts);
 
-// The message when the tool could not be started (cp1251).
+// The message when the tool could not be started, and when it ended with an
+// exit status other than 0 (-1: killed) (cp1251).
 std::string toolNotStartedMessage(const std::string& programShown, const std::string& reason);
+std::string toolFailedMessage(const std::string& programShown, int exitStatus);
 
 // Starts the real tool and waits for it. The plain runner blocks in the
 // kernel; the RUNNING window overrides waitFor to keep its event loop going.
+// waitFor returns the tool's exit status.
 class HostToolRunner : public ToolRunner {
  public:
   explicit HostToolRunner(std::string programDir, HostFacts facts = currentHostFacts());
   std::string run(const ToolCall& call) override;
 
  protected:
-  virtual void waitFor(platform::ChildProcess& child) { child.wait(); }
+  virtual int waitFor(platform::ChildProcess& child) { return child.wait(); }
 
  private:
   std::string programDir_;

@@ -6,6 +6,7 @@
 #include "core/database.h"
 #include "core/file_buf.h"
 #include "platform/files.h"
+#include "platform/host.h"
 #include "util/cp1251.h"
 #include "util/paths.h"
 
@@ -38,6 +39,44 @@ std::string folderOf(const std::string& path) { return path.empty() ? path : wit
 
 // A folder of the program's own beside the folder: "...\database_res.~kessik\".
 std::string besideFolder(const std::string& folder) { return withoutTrailingBackslash(folder) + ".~kessik\\"; }
+
+// Where "Полная запаковка" keeps the databases it replaces in the work
+// folder until the archive is packed: "...\database_res.~kessik-kept\"; and
+// the name that folder takes once the chain is through, on its way out.
+std::string keptFolder(const std::string& work) { return withoutTrailingBackslash(work) + ".~kessik-kept\\"; }
+std::string droppedFolder(const std::string& work) { return withoutTrailingBackslash(work) + ".~kessik-drop\\"; }
+
+// A second name for a database in the kept folder (a copy where the file
+// system has no second names); the work folder keeps it meanwhile.
+bool keepCopy(const std::string& file, const std::string& copy) {
+  const auto from = platform::toHost(file), to = platform::toHost(copy);
+  if (!from || !to) return false;
+  if (platform::linkFile(*from, *to)) return true;
+  TFileInString bytes;
+  return bytes.LoadFromFile(file) && !bytes.ReadFailed() && platform::writeFileReplacing(*to, bytes.data());
+}
+
+// The kept databases back in the work folder, each in one step, and the
+// kept folder gone; false when one could not be put back (it stays kept).
+bool putBackKept(const std::string& work) {
+  const std::string kept = keptFolder(work);
+  bool all = true;
+  for (const auto& e : listFolder(kept).entries) {
+    if (e.kind != EntryKind::File) continue;
+    const auto from = platform::toHost(kept + e.name), to = platform::toHost(work + e.name);
+    all = from && to && platform::renameDurably(*from, *to) && all;
+  }
+  return all && removeWholeFolder(kept);
+}
+
+// What an interrupted "Полная запаковка" left beside the work folder: the
+// databases it kept go back (it did not get through), a kept folder on its
+// way out goes.
+void settleInterruptedChain(const std::string& work) {
+  if (work.empty()) return;
+  if (pathExists(withoutTrailingBackslash(droppedFolder(work)))) removeWholeFolder(droppedFolder(work));
+  if (pathExists(withoutTrailingBackslash(keptFolder(work)))) putBackKept(work);
+}
 
 StepResult refused() { return {Outcome::Refused, {}}; }
 StepResult declined() { return {Outcome::Declined, {}}; }
@@ -135,6 +174,12 @@ const std::vector<std::string>& SourcesDriver::packList() const {
   return game_ == Game::Lmp ? lmpUnpackList() : singlPackList();
 }
 
+GameState SourcesDriver::settledState() {
+  // Inside "Полная запаковка" the kept folder is its own, not a leftover.
+  if (!inFullMake_) settleInterruptedChain(state().work);
+  return state();
+}
+
 GameState SourcesDriver::state() const {
   Settings& s = settings();
   const bool lmp = game_ == Game::Lmp;
@@ -172,7 +217,7 @@ std::string SourcesDriver::heldByRoot(const GameState& g) const {
 
 StepResult SourcesDriver::unpackArchive() {
   if (!host_.ask(Icon::Warning, ru(kAskUnpackArchive))) return declined();
-  const GameState g = state();
+  const GameState g = settledState();
   // The tool unpacks beside the work folder: the work folder is replaced only
   // by what the tool really put there.
   const std::string fresh = besideFolder(g.work);
@@ -242,7 +287,7 @@ bool SourcesDriver::checkDatabases(const GameState& g, std::string& what) {
 }
 
 StepResult SourcesDriver::generateSources(bool ask) {
-  const GameState g = state();
+  const GameState g = settledState();
   if (!g.workReady) {
     host_.show(Icon::Error, ru(kNoWorkFolder) + whereLooked("Папка с распаковкой базы: ", g.work, checkList(), false));
     return refused();
@@ -286,8 +331,10 @@ StepResult SourcesDriver::generateSources(bool ask) {
 
 // ---- 4. The database files from the sources ----
 
-StepResult SourcesDriver::generateDatabases(bool ask) {
-  const GameState g = state();
+StepResult SourcesDriver::generateDatabases(bool ask) { return buildDatabases(ask, false); }
+
+StepResult SourcesDriver::buildDatabases(bool ask, bool keepOld) {
+  const GameState g = settledState();
   if (!g.sourcesReady) {
     host_.show(Icon::Error, ru(kNoSources) + whereLooked("Папка исходника: ", g.root, checkList(), true));
     return refused();
@@ -305,9 +352,22 @@ StepResult SourcesDriver::generateDatabases(bool ask) {
       return refused();
     }
   }
-  for (const auto& f : packList())
+  const std::string kept = keptFolder(g.work);
+  if (keepOld && !createFolderTree(kept)) {
+    host_.show(Icon::Error, ru("Не удалось создать папку ") + kept + ru(". Базы не собирались."));
+    return refused();
+  }
+  madeNew_.clear();
+  for (const auto& f : packList()) {
+    if (keepOld && !fileExists(g.work + f)) {
+      madeNew_.push_back(g.work + f);
+    } else if (keepOld && !keepCopy(g.work + f, kept + f)) {
+      host_.show(Icon::Error, ru("Не удалось отложить базу ") + g.work + f + ru(" в папку ") + kept + ".");
+      return failed(ru("база ") + f + ru(" не отложена"));
+    }
     if (!packDatabase(g.root + baseName(f) + "\\", g.work + f, host_.progress(), &records_))
       return failed(ru("база ") + f + ru(" не собрана из папки ") + g.root + baseName(f) + "\\");
+  }
   return {};
 }
 
@@ -315,7 +375,7 @@ StepResult SourcesDriver::generateDatabases(bool ask) {
 
 StepResult SourcesDriver::packArchive(bool ask) {
   if (ask && !host_.ask(Icon::Question, ru(kAskPackArchive))) return declined();
-  const GameState g = state();
+  const GameState g = settledState();
   // The old archive waits beside until the new one is packed and optimized.
   std::string aside;
   if (fileExists(g.archive)) {
@@ -398,21 +458,45 @@ bool SourcesDriver::fullGet() {
   return true;
 }
 
+// The databases the chain replaced, back as they were before it: the kept
+// ones in their places, the ones it made anew gone. What it says of them.
+std::string SourcesDriver::rollBackDatabases(const std::string& work) {
+  const bool any = folderExists(keptFolder(work)) || !madeNew_.empty();
+  for (const auto& f : madeNew_) deleteFile(f);
+  madeNew_.clear();
+  if (!any) return {};
+  if (!putBackKept(work))
+    return ru(" Не все базы удалось вернуть: старые лежат в папке ") + keptFolder(work) + ".";
+  return ru(" Базы в папке ") + work + ru(" оставлены как были.");
+}
+
 bool SourcesDriver::fullMake() {
-  const std::string archive = state().archive;
+  const GameState g = settledState();
+  const std::string& archive = g.archive;
   if (!host_.ask(Icon::Warning, ru("Затереть старую ") + fileNamePart(archive) + ru(" и сгенерить новую из исходника?")))
     return false;
   const std::string operation = ru("Полная запаковка");
-  StepResult r = generateDatabases(false);
+  // The databases of the work folder it replaces are kept beside it until
+  // the archive is packed: a chain that stops puts them back.
+  inFullMake_ = true;
+  struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inFullMake_};
+  StepResult r = buildDatabases(false, true);
   if (!r.done()) {
-    sayStopped(kDatabasesStep, r, operation, ru("Архив ") + archive + ru(" не изменён."));
+    sayStopped(kDatabasesStep, r, operation, ru("Архив ") + archive + ru(" не изменён.") + rollBackDatabases(g.work));
     return false;
   }
   r = packArchive(false);
   if (!r.done()) {
-    sayStopped(kPackStep, r, operation, ru("Архив ") + archive + ru(" оставлен как был."));
+    sayStopped(kPackStep, r, operation, ru("Архив ") + archive + ru(" оставлен как был.") + rollBackDatabases(g.work));
     return false;
   }
+  // Through: the kept databases go, under a name that says so first.
+  madeNew_.clear();
+  const std::string kept = keptFolder(g.work), dropped = droppedFolder(g.work);
+  removeWholeFolder(renameFolder(kept, dropped) ? dropped : kept);
   return true;
 }
 

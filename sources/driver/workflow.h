@@ -123,7 +123,10 @@ class SourcesDriver {
   // The buttons: a step on its own (a step that failed midway says so), and
   // both steps in one go. "Полная распаковка" goes on after its first
   // question was answered No; both one-go operations stop at the first step
-  // that refused or failed and say which it was. True when all was done.
+  // that refused or failed and say which it was. "Полная запаковка" keeps
+  // the databases it replaces in the work folder beside it until the archive
+  // is packed, and puts them back when it stops (a run killed midway has
+  // them put back by the next step). True when all was done.
   bool unpackArchiveButton();
   bool generateSourcesButton(bool ask);
   bool generateDatabasesButton(bool ask);
@@ -145,6 +148,10 @@ class SourcesDriver {
   const std::vector<std::string>& packList() const;
   std::string heldByRoot(const GameState& g) const;
   bool checkDatabases(const GameState& g, std::string& what);
+  // state(), after what an interrupted "Полная запаковка" left was put right.
+  GameState settledState();
+  StepResult buildDatabases(bool ask, bool keepOld);
+  std::string rollBackDatabases(const std::string& work);
   void sayStopped(const char* step, const StepResult& r, const std::string& operation,
                   const std::string& keeps);
 
@@ -152,6 +159,9 @@ class SourcesDriver {
   SourcesHost& host_;
   bool changed_ = false;
   std::uint64_t records_ = 0;
+  // The databases the last buildDatabases made where there was none.
+  std::vector<std::string> madeNew_;
+  bool inFullMake_ = false;
 };
 
 }  // namespace kessik::sources

@@ -360,13 +360,15 @@ class TstDesktop : public QObject {
   }
 
   // Alt and the underlined letter open a menu (Alt and the Latin initial
-  // too); Alt alone makes the menu bar take the keyboard.
+  // too, R for "Сервис", whose S is "Справка"'s); Alt alone makes the menu
+  // bar take the keyboard.
   void menusFromTheKeyboard() {
     TMainForm f;
     f.show();
     QVERIFY(QTest::qWaitForWindowActive(&f));
     QMenu* file = f.findChild<QMenu*>("FileMenu");
     QMenu* help = f.findChild<QMenu*>("HelpMenu");
+    QMenu* service = f.findChild<QMenu*>("ServiceMenu");
     QCOMPARE(file->title(), qru("&Файл"));
     QTest::keyPress(f.windowHandle(), Qt::Key_Alt, Qt::AltModifier);
     QTest::keyRelease(f.windowHandle(), Qt::Key_Alt, Qt::NoModifier);
@@ -380,7 +382,8 @@ class TstDesktop : public QObject {
       int key;
       const char* text;
       QMenu* menu;
-    } keys[] = {{0x0424, "ф", file}, {Qt::Key_F, "f", file}, {0x0421, "с", help}, {Qt::Key_S, "s", help}};
+    } keys[] = {{0x0424, "ф", file},    {Qt::Key_F, "f", file},   {0x0421, "с", help},
+                {Qt::Key_S, "s", help}, {0x0420, "р", service}, {Qt::Key_R, "r", service}};
     // Return then takes the menu's first item.
     int readMe = 0;
     f.showTextFile = [&](const std::string&) { return ++readMe > 0; };

@@ -3,9 +3,13 @@
 // game launch and the stored geometry.
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTableView>
 #include <QTableWidget>
+#include <QTextCursor>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -15,6 +19,10 @@
 
 #include "app/main_form.h"
 #include "dbfixtures.h"
+#include "editors/section_editor.h"
+#include "texteditor/text_edit_form.h"
+#include "workbench/section_table.h"
+#include "workbench/service_menu.h"
 #include "ui/qtext.h"
 #include "editors/schemas/registry.h"
 #include "editors/schemas/window_table.h"
@@ -249,7 +257,7 @@ class TstMainForm : public QObject {
     files->setCurrentIndex(0);
     emit files->activated(0);
     editor->findChild<QTableWidget*>("ValuesEd")->item(2, 1)->setText("3");
-    const std::string question = "Сохранить изменения в записи «Swamp»?";
+    const std::string question = "Сохранить изменения в окнах?\n\nPrints.db : Blood Prints (SINGL)";
 
     (*script)->answers = {Answer::Cancel};
     f.item("IshMenu")->trigger();
@@ -263,15 +271,152 @@ class TstMainForm : public QObject {
     QVERIFY(f.isVisible() && f.sectionEditor("TSinglPrintsDbR1F"));
     QVERIFY(f.item("PrintsMenu1")->isChecked());
     // Its menu item, answered Отмена too, leaves it open and checked.
+    (*script)->clear();
     (*script)->answers = {Answer::Cancel};
     f.item("PrintsMenu1")->trigger();
     QVERIFY(f.sectionEditor("TSinglPrintsDbR1F") && f.item("PrintsMenu1")->isChecked());
+    QCOMPARE((*script)->texts(), std::vector<std::string>{"Сохранить изменения в записи «Swamp»?"});
 
     (*script)->clear();
     (*script)->answers = {Answer::No};
     QVERIFY(f.close());
     QCOMPARE((*script)->texts(), std::vector<std::string>{question});
     QCOMPARE(fixtures::readHost("C:\\bases\\database\\prints\\1\\0000001.zap"), fixtures::printsRecord("Swamp", 30));
+  }
+
+  // Quitting with unsaved edits in a section editor, its section table and
+  // a text editor asks one question that names the three: Отмена keeps them
+  // all open; Да saves them in turn, and a save refused keeps the program
+  // open with that window in front; Нет quits without saving.
+  void quitAsksOnceAboutEveryWindowWithEdits() {
+    settings().DatabaseResIsh = "C:\\bases\\database\\";
+    settings().TextsEdStart = "C:\\texts\\";
+    const std::string first = "C:\\bases\\database\\prints\\1\\0000001.zap";
+    const std::string second = "C:\\bases\\database\\prints\\1\\0000002.zap";
+    fixtures::writeHost(first, fixtures::printsRecord("Swamp", 30));
+    fixtures::writeHost(second, fixtures::printsRecord("Sand", 30));
+    drive->write("texts/a.txt", "old text");
+    drive->write("texts/sub/x.txt", "");
+    TMainForm f;
+    f.resize(1024, 768);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.item("PrintsMenu1")->trigger();
+    auto* editor = qobject_cast<SectionEditor*>(f.sectionEditor("TSinglPrintsDbR1F"));
+    QVERIFY(editor);
+    QVERIFY(editor->showRecord(0));
+    editor->setRowText(2, "3");
+    f.item("SectionTableMenu")->trigger();
+    TSectionTableF* table = f.serviceMenu()->table("TSinglPrintsDbR1F");
+    QVERIFY(table);
+    QAbstractItemModel* model = table->table()->model();
+    QVERIFY(model->setData(model->index(table->model()->lineOf(1), 3), "4", Qt::EditRole));
+    f.TextEditMenuClick();
+    auto* text = qobject_cast<TTextEdF*>(f.TextEditors[0].data());
+    QVERIFY(text);
+    text->OpenAsText("a.txt");
+    QTRY_VERIFY(!text->Loading());
+    text->TextBox->setFocus();
+    text->TextBox->moveCursor(QTextCursor::End);
+    QTest::keyClicks(QApplication::focusWidget(), " new");
+    // The caption names the active window.
+    QCOMPARE(f.windowTitle(), qru("Редактор части ресурсов ЗМ - [Редактор текстов № 1]"));
+    const std::string question =
+        "Сохранить изменения в окнах?\n\nPrints.db : Blood Prints (SINGL)\nТаблица: Prints.db : Blood Prints "
+        "(SINGL)\nРедактор текстов № 1";
+
+    (*script)->answers = {Answer::Cancel};
+    f.item("ExitMenu")->trigger();
+    QCOMPARE((*script)->texts(), std::vector<std::string>{question});
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.mdiArea()->subWindowList().size(), 3);
+
+    // Да: the text editor, told to save into a name a folder holds, is
+    // refused (Нет to overwriting it): the program stays, that window in
+    // front; the editor and the table were saved.
+    (*script)->clear();
+    (*script)->answers = {Answer::Yes, Answer::No};
+    text->FileNameEd->setText("sub");
+    QVERIFY(!f.close());
+    QCOMPARE((*script)->texts().size(), size_t(2));
+    QCOMPARE((*script)->texts()[0], question);
+    QVERIFY(f.isVisible());
+    QCOMPARE(f.mdiArea()->activeSubWindow()->widget(), text);
+    QCOMPARE(fixtures::readHost(first), fixtures::printsRecord("Swamp", 45));
+    QCOMPARE(fixtures::readHost(second), fixtures::printsRecord("Sand", 60));
+    QVERIFY(!editor->hasEdits() && !table->hasUnsavedEdits());
+
+    // Нет: only the text editor is asked about now, and nothing is written.
+    (*script)->clear();
+    (*script)->answers = {Answer::No};
+    text->FileNameEd->setText("a.txt");
+    QVERIFY(f.close());
+    QCOMPARE((*script)->texts(), std::vector<std::string>{"Сохранить изменения в окнах?\n\nРедактор текстов № 1"});
+    QCOMPARE(drive->read("texts/a.txt"), QByteArray("old text"));
+  }
+
+  // Да saves the text editor's file too; a save the editor's checks refuse
+  // keeps the program open with the editor in front and its edit.
+  void quitSavesTextsAndStopsAtARefusedRecord() {
+    settings().DatabaseResIsh = "C:\\bases\\database\\";
+    settings().TextsEdStart = "C:\\texts\\";
+    const std::string first = "C:\\bases\\database\\prints\\1\\0000001.zap";
+    fixtures::writeHost(first, fixtures::printsRecord("Swamp", 30));
+    drive->write("texts/a.txt", "old text");
+    TMainForm f;
+    f.show();
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    f.TextEditMenuClick();
+    auto* text = qobject_cast<TTextEdF*>(f.TextEditors[0].data());
+    text->OpenAsText("a.txt");
+    QTRY_VERIFY(!text->Loading());
+    text->TextBox->setFocus();
+    text->TextBox->moveCursor(QTextCursor::End);
+    QTest::keyClicks(QApplication::focusWidget(), " new");
+    f.item("PrintsMenu1")->trigger();
+    auto* editor = qobject_cast<SectionEditor*>(f.sectionEditor("TSinglPrintsDbR1F"));
+    QVERIFY(editor && editor->showRecord(0));
+    editor->setRowText(2, "abc");
+
+    (*script)->answers = {Answer::Yes};
+    QVERIFY(!f.close());
+    QCOMPARE((*script)->texts().size(), size_t(2));  // the question, the editor's refusal
+    QCOMPARE((*script)->messages[1].icon, Icon::Error);
+    QCOMPARE(drive->read("texts/a.txt"), QByteArray("old text new"));
+    QCOMPARE(f.mdiArea()->activeSubWindow()->widget(), editor);
+    QVERIFY(editor->hasEdits());
+    QCOMPARE(fixtures::readHost(first), fixtures::printsRecord("Swamp", 30));
+  }
+
+  // A child window opens wholly inside the visible part of the frame's
+  // area: at its own size where that fits, moved and shrunk where not.
+  void childWindowsOpenInsideTheArea() {
+    TMainForm f;
+    f.makeSectionEditor = [&](const WindowEntry& e, QWidget* parent) {
+      QWidget* w = fakeChild(toQ(e.caption), parent);
+      w->setMinimumSize(200, 100);
+      w->resize(e.size.clientWidth, e.size.clientHeight);
+      return w;
+    };
+    f.resize(1024, 768);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    const QRect area(QPoint(0, 0), f.mdiArea()->viewport()->size());
+    for (const char* cls : {"TSinglUnitsUdbR2F", "TItemsIdbR2F", "TSinglItemsIdbR2F", "TUnitsUdbR2F"}) {
+      f.EditorItemClick(*findWindow(cls));
+      auto* frame = qobject_cast<QMdiSubWindow*>(f.sectionEditor(cls)->parentWidget());
+      QVERIFY2(area.contains(frame->geometry()), cls);
+    }
+    // The first one fitted at its own size.
+    const WindowEntry& race = *findWindow("TSinglUnitsUdbR2F");
+    QCOMPARE(f.sectionEditor("TSinglUnitsUdbR2F")->size(), QSize(race.size.clientWidth, race.size.clientHeight));
+    // One larger than the area is shrunk to it.
+    auto* big = fakeChild("big", nullptr);
+    big->setMinimumSize(100, 100);
+    big->resize(2000, 1500);
+    QMdiSubWindow* frame = f.addChildWindow(big);
+    QVERIFY(area.contains(frame->geometry()));
+    QCOMPARE(frame->size(), area.size());
   }
 
   void sourcesWindowClosesAllSectionEditors() {

@@ -218,8 +218,13 @@ class TstSettings : public QObject {
   // every record editor even when nothing changed.
   void baseOptions() {
     TBaseOptF d;
-    int closed = 0;
+    int closed = 0, asked = 0;
+    bool settle = true;
     d.CloseRecordEditors = [&] { ++closed; };
+    d.SettleRecordEdits = [&] {
+      ++asked;
+      return settle;
+    };
     d.show();
     QCOMPARE(d.DbResEd->text(), text("C:\\res\\database.res"));
     QCOMPARE(d.DbLmpResIshEd->text(), text("C:\\bases\\databaselmp\\"));
@@ -237,15 +242,29 @@ class TstSettings : public QObject {
     d.show();
     QCOMPARE(d.DbResIshEd->text(), text("C:\\bases\\database\\"));  // the cancelled change is gone
     QVERIFY(!d.MayClose);
+    // OK that changes no path closes no window and asks nothing.
     key(d.Browse1But, Qt::Key_Return);
     QCOMPARE(d.result(), int(QDialog::Accepted));
-    QCOMPARE(closed, 1);
+    QCOMPARE(closed, 0);
+    QCOMPARE(asked, 0);
 
+    // A changed path: the windows' edits are asked about first; kept
+    // (Отмена), the dialog stays and nothing is changed.
     d.show();
     d.DbResIshEd->setText("C:\\typed");
     d.DbLmpResEd->setText("C:\\lmp\\x.res");
+    settle = false;
     d.OkButClick();
-    QCOMPARE(closed, 2);
+    QVERIFY(d.isVisible());
+    QCOMPARE(asked, 1);
+    QCOMPARE(closed, 0);
+    QCOMPARE(settings().DatabaseResIsh, std::string("C:\\bases\\database\\"));
+    QVERIFY(!drive->read("Kessik.ini").contains("C:\\typed"));
+    settle = true;
+    d.OkButClick();
+    QVERIFY(!d.isVisible());
+    QCOMPARE(asked, 2);
+    QCOMPARE(closed, 1);
     QCOMPARE(settings().DatabaseResIsh, std::string("C:\\typed"));  // no backslash added
     QCOMPARE(settings().DatabaselmpResDir, std::string("C:\\lmp\\x_res\\"));
     const QByteArray ini = drive->read("Kessik.ini");
@@ -411,7 +430,8 @@ class TstSettings : public QObject {
     f.item("TextsOptMenu")->trigger();
     QCOMPARE(texts.result(), int(QDialog::Rejected));
 
-    // OK in the database options closes the open section editors.
+    // OK in the database options that changes a path closes the open
+    // section editors.
     QWidget* editor = nullptr;
     f.makeSectionEditor = [&](const WindowEntry&, QWidget* parent) {
       editor = new QWidget(parent);
@@ -421,7 +441,15 @@ class TstSettings : public QObject {
     const WindowEntry& prints = *findWindow("TSinglPrintsDbR1F");
     f.EditorItemClick(prints);
     QVERIFY(f.sectionEditor("TSinglPrintsDbR1F"));
+    // Only when a path changed.
     onModal<TBaseOptF>([](TBaseOptF* d) { d->OkBut->click(); });
+    f.item("BasOptMenu")->trigger();
+    QCOMPARE(base.result(), int(QDialog::Accepted));
+    QVERIFY(f.sectionEditor("TSinglPrintsDbR1F"));
+    onModal<TBaseOptF>([](TBaseOptF* d) {
+      d->DbResIshEd->setText("C:\\other\\");
+      d->OkBut->click();
+    });
     f.item("BasOptMenu")->trigger();
     QCOMPARE(base.result(), int(QDialog::Accepted));
     QTRY_VERIFY(!f.sectionEditor("TSinglPrintsDbR1F"));

@@ -399,24 +399,30 @@ class TestSources : public QObject {
   }
 
   // A database that cannot be built stops "Полная запаковка" there: the
-  // tool does not run, the archive stays as it was, and the window says at
-  // which step it stopped.
+  // tool does not run, the archive and the databases built before it in the
+  // work folder stay as they were, and the window says at which step it
+  // stopped.
   void fullMakeStopsAtAFailedDatabase() {
     ScopedScriptedInteraction script;
     writeHost(kLmpArchive, "old");
     fillWork(kLmpWork, TIshF::lmpCheckList());
     ish_->FormShow();
     ish_->KlepIshLmpButClick();
-    writeHost("C:\\ishlmp\\items\\1\\0000001.zap", "");
+    // An edit of the first database, and the fourth one broken.
+    writeHost("C:\\ishlmp\\items\\1\\0000002.zap", node(1, node(1, "edited") + node(2, "x")));
+    writeHost("C:\\ishlmp\\prints\\1\\0000001.zap", "");
     fs::remove(log_);
     script->clear();
     script->answers = {Answer::Yes};
     ish_->FullMakeLmpBaseButClick();
     QCOMPARE(script->texts().back(),
-             "Полная запаковка остановлена на шаге «Сгенерировать базы»: база items.idb не собрана из папки "
-             "C:\\ishlmp\\items\\. Архив C:\\game\\data\\databaselmp.res не изменён.");
+             "Полная запаковка остановлена на шаге «Сгенерировать базы»: база prints.db не собрана из папки "
+             "C:\\ishlmp\\prints\\. Архив C:\\game\\data\\databaselmp.res не изменён. Базы в папке "
+             "C:\\game\\data\\databaselmp_res\\ оставлены как были.");
     QVERIFY(readLines(log_).empty());
     QCOMPARE(readHost(kLmpArchive), std::string("old"));
+    for (const auto& f : TIshF::lmpCheckList()) QCOMPARE(readHost(std::string(kLmpWork) + f), database(f));
+    QVERIFY(!pathExists("C:\\game\\data\\databaselmp_res.~kessik-kept"));
   }
 
   // When the tool cannot make the new archive, the old one comes back.

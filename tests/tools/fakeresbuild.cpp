@@ -11,6 +11,9 @@
 // FAKERESBUILD_LOG: a file to which each call appends one line: the current
 // folder, then the arguments, separated by '|'.
 // FAKERESBUILD_DELAY_MS: sleep this long before working.
+// FAKERESBUILD_FAIL: the commands ("a", "eo", ...) that fail halfway, as a
+// tool that runs out of disk does: packing and optimizing leave a broken
+// archive, extracting only the first entry, and the exit status is 3.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -120,6 +123,12 @@ int main(int argc, char** argv) {
   if (!archive) return fail(std::string("no such drive: ") + argv[2]);
   char op = argv[1][0];
   fs::path here = fs::current_path(ec);
+  const char* failing = std::getenv("FAKERESBUILD_FAIL");
+  const bool halfway = failing && std::string(failing).find(op) != std::string::npos;
+  if (halfway && (op == 'a' || op == 'o')) {
+    writeFile(*archive, "FAKERES");
+    return 3;
+  }
 
   if (op == 'a') {
     std::vector<Entry> entries;
@@ -148,6 +157,7 @@ int main(int argc, char** argv) {
       }
       fs::create_directories(target.parent_path(), ec);
       if (!writeFile(target, e.data)) return fail("cannot write " + target.string());
+      if (halfway) return 3;
     }
     return 0;
   }

@@ -252,6 +252,24 @@ TEST_F(ArchiveDriver, RealToolRoundTrip) {
   EXPECT_EQ(lines[2], host(cp("C:\\Игра\\out")).string() + "|e|" + archive + "|*");
 }
 
+// A tool that ends with an exit status other than 0 failed: each operation
+// says so by name, and packing into a new archive leaves neither the
+// archive nor the temporary one it began.
+TEST_F(ArchiveDriver, ToolThatFailsIsReportedAndLeavesNoNewArchive) {
+  writeFile("C:\\g\\src\\items.idb", "x");
+  HostToolRunner tool("C:\\prog\\", HostFacts{false, std::string(KESSIK_FAKE_RESBUILD), std::nullopt});
+  ASSERT_EQ(packFolderIntoArchive("C:\\g\\old.res", "C:\\g\\src\\", tool), "");
+  ::setenv("FAKERESBUILD_FAIL", "aeo", 1);
+  const std::string failed = std::string("Резбилд ") + KESSIK_FAKE_RESBUILD + " завершился с кодом 3: работа не сделана.";
+  EXPECT_EQ(cp1251ToUtf8(packFolderIntoArchive("C:\\g\\new.res", "C:\\g\\src\\", tool)), failed);
+  EXPECT_FALSE(hostExists("C:\\g\\new.res"));
+  EXPECT_FALSE(hostExists("C:\\g\\tr1.res"));
+  EXPECT_EQ(cp1251ToUtf8(unpackArchive("C:\\g\\old.res", "C:\\g\\out\\", tool)), failed);
+  EXPECT_EQ(cp1251ToUtf8(optimizeArchive("C:\\g\\old.res", tool)), failed);
+  ::unsetenv("FAKERESBUILD_FAIL");
+  EXPECT_EQ(toolFailedMessage("C:\\r.exe", -1), cp("Резбилд C:\\r.exe прерван: работа не сделана."));
+}
+
 TEST(Process, WaitsForTheEndAndReportsWhatCannotStart) {
   platform::ProcessRequest r;
   r.program = "sh";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 
 #include "config/settings.h"
 #include "core/database.h"
@@ -107,14 +108,17 @@ TEST_F(SourcesDriverTest, AnEditTravelsIntoTheArchive) {
   EXPECT_EQ(readFile(kArchive).substr(0, 8), "FAKERES2");
   EXPECT_EQ(unpackedFromArchive("items.idb"), database("items.idb", "edited"));
   EXPECT_EQ(unpackedFromArchive("units.udb"), database("units.udb"));
-  for (const char* stray : {"C:\\game\\databaselmp.res.old", "C:\\game\\tr1.res", "C:\\game\\databaselmp_res.~kessik"})
+  for (const char* stray : {"C:\\game\\databaselmp.res.old", "C:\\game\\tr1.res", "C:\\game\\databaselmp_res.~kessik",
+                            "C:\\game\\databaselmp_res.~kessik-kept", "C:\\game\\databaselmp_res.~kessik-drop"})
     EXPECT_FALSE(hostExists(stray)) << stray;
 }
 
 // "Полная запаковка" stops at the first step that fails, says which, and
-// the archive stays as it was: a record file emptied (with or without a work
-// folder left from an earlier run), a tool that writes nothing.
-TEST_F(SourcesDriverTest, FullMakeStopsAtTheFirstFailureAndKeepsTheArchive) {
+// the archive and the databases of the work folder stay as they were before
+// it began: a record file emptied (with or without a work folder left from
+// an earlier run, in the first database or after three were rebuilt), a
+// tool that fails while packing or optimizing.
+TEST_F(SourcesDriverTest, FullMakeStopsAtTheFirstFailureAndKeepsArchiveAndDatabases) {
   struct Case {
     const char* name;
     std::function<void()> spoil;
@@ -122,6 +126,7 @@ TEST_F(SourcesDriverTest, FullMakeStopsAtTheFirstFailureAndKeepsTheArchive) {
     std::vector<std::string> calls;
   };
   const std::string items = kRoot + "items\\1\\0000001.zap";
+  const std::string kept = " Базы в папке C:\\game\\databaselmp_res\\ оставлены как были.";
   const Case cases[] = {
       {"a record file emptied",
        [&] {
@@ -129,17 +134,26 @@ TEST_F(SourcesDriverTest, FullMakeStopsAtTheFirstFailureAndKeepsTheArchive) {
          removeWholeFolder(kWork);
        },
        "Полная запаковка остановлена на шаге «Сгенерировать базы»: база items.idb не собрана из папки "
-       "C:\\ish\\items\\. Архив C:\\game\\databaselmp.res не изменён.",
+       "C:\\ish\\items\\. Архив C:\\game\\databaselmp.res не изменён." + kept,
        {}},
       {"a record file emptied, the work folder of an earlier run there",
        [&] { writeFile(items, ""); },
        "Полная запаковка остановлена на шаге «Сгенерировать базы»: база items.idb не собрана из папки "
-       "C:\\ish\\items\\. Архив C:\\game\\databaselmp.res не изменён.",
+       "C:\\ish\\items\\. Архив C:\\game\\databaselmp.res не изменён." + kept,
        {}},
-      {"a tool that writes nothing", [] { ::setenv("KESSIK_RESBUILD", "false", 1); },
+      {"a record file of the fourth database emptied",
+       [&] { writeFile(kRoot + "prints\\1\\0000001.zap", ""); },
+       "Полная запаковка остановлена на шаге «Сгенерировать базы»: база prints.db не собрана из папки "
+       "C:\\ish\\prints\\. Архив C:\\game\\databaselmp.res не изменён." + kept,
+       {}},
+      {"a tool that fails at once", [] { ::setenv("KESSIK_RESBUILD", "false", 1); },
        "Полная запаковка остановлена на шаге «Запаковать резбилдом»: папка C:\\game\\databaselmp_res\\ не "
-       "запакована. Архив C:\\game\\databaselmp.res оставлен как был.",
+       "запакована. Архив C:\\game\\databaselmp.res оставлен как был." + kept,
        {}},
+      {"a tool that fails halfway while optimizing", [] { ::setenv("FAKERESBUILD_FAIL", "o", 1); },
+       "Полная запаковка остановлена на шаге «Запаковать резбилдом»: архив не оптимизирован. Архив "
+       "C:\\game\\databaselmp.res оставлен как был." + kept,
+       {"a", "o"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,16 +161,46 @@ TEST_F(SourcesDriverTest, FullMakeStopsAtTheFirstFailureAndKeepsTheArchive) {
     SetUp();
     gameWithSources();
     const std::string before = readFile(kArchive);
+    // An edit the rebuilt databases would carry.
+    writeFile(kRoot + "items\\1\\0000002.zap", recordOf({{1, nameBytes("items.idb-edited")}, {2, int32Bytes(7)}}));
     c.spoil();
+    std::map<std::string, std::string> work;
+    for (const auto& f : lmpCheckList())
+      if (hostExists(kWork + f)) work[f] = readFile(kWork + f);
     notes_.answers = {Answer::Yes};
     EXPECT_FALSE(driver_.fullMake());
+    ::unsetenv("FAKERESBUILD_FAIL");
     ASSERT_FALSE(notes_.messages.empty());
     EXPECT_EQ(notes_.texts().back(), c.stopped);
     EXPECT_EQ(notes_.messages.back().icon, Icon::Error);
     EXPECT_EQ(toolCalls(), c.calls);
     EXPECT_EQ(readFile(kArchive), before);
-    EXPECT_FALSE(hostExists(kArchive + ".old"));
+    for (const auto& f : lmpCheckList()) {
+      EXPECT_EQ(hostExists(kWork + f), work.count(f) == 1) << f;
+      if (work.count(f)) {
+        EXPECT_EQ(readFile(kWork + f), work[f]) << f;
+      }
+    }
+    for (const char* stray : {"C:\\game\\databaselmp.res.old", "C:\\game\\tr1.res",
+                              "C:\\game\\databaselmp_res.~kessik-kept", "C:\\game\\databaselmp_res.~kessik-drop"})
+      EXPECT_FALSE(hostExists(stray)) << stray;
   }
+}
+
+// A run killed midway through "Полная запаковка" left the databases it
+// kept beside the work folder: the next step puts them back before it
+// looks at the work folder.
+TEST_F(SourcesDriverTest, DatabasesKeptByAKilledRunComeBack) {
+  gameWithSources();
+  const std::string kept = "C:\\game\\databaselmp_res.~kessik-kept\\";
+  writeFile(kept + "items.idb", readFile(kWork + "items.idb"));
+  writeFile(kWork + "items.idb", "rebuilt before the kill");
+  writeFile("C:\\game\\databaselmp_res.~kessik-drop\\perks.idb", "on its way out");
+  notes_.answers = {Answer::No};
+  EXPECT_FALSE(driver_.fullMake());
+  EXPECT_EQ(readFile(kWork + "items.idb"), database("items.idb"));
+  EXPECT_FALSE(hostExists(kept));
+  EXPECT_FALSE(hostExists("C:\\game\\databaselmp_res.~kessik-drop"));
 }
 
 // The temporary archive cannot take the archive's name (a folder stands
@@ -196,24 +240,41 @@ TEST_F(SourcesDriverTest, GeneratingSourcesChecksEveryDatabaseFirst) {
   EXPECT_TRUE(hostExists(kRoot + "items\\1\\0000001.zap"));
 }
 
-// A tool that unpacks nothing stops "Полная распаковка" before the sources:
-// the work folder and the sources stay as they were, nothing is left beside.
-TEST_F(SourcesDriverTest, FullGetStopsWhenTheToolUnpacksNothing) {
-  gameWithSources();
-  writeFile(kRoot + "notes.txt", "mine");
-  ::setenv("KESSIK_RESBUILD", "false", 1);
-  notes_.answers = {Answer::Yes};
-  EXPECT_FALSE(driver_.fullGet());
-  EXPECT_EQ(notes_.texts(),
-            (std::vector<std::string>{"После распаковки все незапакованные изменения будут утеряны. Вы уверены?",
-                                      "Резбилд ничего не распаковал из C:\\game\\databaselmp.res. Папка "
-                                      "C:\\game\\databaselmp_res\\ оставлена как была.",
-                                      "Полная распаковка остановлена на шаге «Распаковать резбилдом»: архив "
-                                      "C:\\game\\databaselmp.res не распакован. Исходник не тронут."}));
-  EXPECT_FALSE(driver_.sourcesChanged());
-  EXPECT_EQ(readFile(kRoot + "notes.txt"), "mine");
-  for (const auto& f : lmpCheckList()) EXPECT_EQ(readFile(kWork + f), database(f));
-  EXPECT_FALSE(hostExists("C:\\game\\databaselmp_res.~kessik"));
+// A tool that unpacks nothing, or fails halfway through, stops "Полная
+// распаковка" before the sources: the work folder and the sources stay as
+// they were, nothing is left beside.
+TEST_F(SourcesDriverTest, FullGetStopsWhenTheToolUnpacksNothingOrFails) {
+  const std::string stopped = "Полная распаковка остановлена на шаге «Распаковать резбилдом»: архив "
+                              "C:\\game\\databaselmp.res не распакован. Исходник не тронут.";
+  const struct {
+    const char* name;
+    std::function<void()> spoil;
+    std::string said;  // the message before the stop
+  } cases[] = {
+      {"unpacks nothing", [] { ::setenv("KESSIK_RESBUILD", "true", 1); },
+       "Резбилд ничего не распаковал из C:\\game\\databaselmp.res. Папка C:\\game\\databaselmp_res\\ оставлена как "
+       "была."},
+      {"fails halfway", [] { ::setenv("FAKERESBUILD_FAIL", "e", 1); },
+       "Резбилд " KESSIK_FAKE_RESBUILD " завершился с кодом 3: работа не сделана."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    gameWithSources();
+    writeFile(kRoot + "notes.txt", "mine");
+    c.spoil();
+    notes_.answers = {Answer::Yes};
+    EXPECT_FALSE(driver_.fullGet());
+    ::unsetenv("FAKERESBUILD_FAIL");
+    EXPECT_EQ(notes_.texts(), (std::vector<std::string>{
+                                  "После распаковки все незапакованные изменения будут утеряны. Вы уверены?", c.said,
+                                  stopped}));
+    EXPECT_FALSE(driver_.sourcesChanged());
+    EXPECT_EQ(readFile(kRoot + "notes.txt"), "mine");
+    for (const auto& f : lmpCheckList()) EXPECT_EQ(readFile(kWork + f), database(f));
+    EXPECT_FALSE(hostExists("C:\\game\\databaselmp_res.~kessik"));
+  }
 }
 
 // Answered No, a step changes nothing; the one-go unpacking then makes the
