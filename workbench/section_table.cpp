@@ -760,7 +760,9 @@ void TSectionTableF::editorSaved(const QString& className, const QString& file) 
 
 void TSectionTableF::reloadSection() {
   if (!commitTypedCell()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   auto snapshot = readSnapshot(session_.schema(), session_.folder());
+  QApplication::restoreOverrideCursor();
   if (!snapshot) {
     notifier().beep();
     errorBox(ru("Раздел не прочитан заново: ") + folderGoneText(session_.folder()));

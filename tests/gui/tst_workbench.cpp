@@ -541,16 +541,22 @@ class TstWorkbench : public QObject {
                                                   cp1251ToUtf8(editor_->IshPath) +
                                                   " (её переименовали, перенесли или удалили). Правки таблицы остались."});
     QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
+    view()->setFocus();
+    key(Qt::Key_F5);
+    QCOMPARE(messages().size(), size_t(2));
+    QVERIFY(messages()[1].rfind("Раздел не прочитан заново: папки раздела нет: " + cp1251ToUtf8(editor_->IshPath), 0) == 0);
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
+    (*script_)->messages.clear();
     // A link in its place is no folder of the section either.
     QVERIFY(QFile::link(aside, folder.chopped(1)));
     clickButton("SaveAllBut");
-    QCOMPARE(messages().size(), size_t(2));
-    QVERIFY(QString::fromStdString(messages()[1]).contains(qru("папки раздела нет: ") + toQ(editor_->IshPath) + qru(" (на её месте символическая ссылка")));
+    QCOMPARE(messages().size(), size_t(1));
+    QVERIFY(QString::fromStdString(messages()[0]).contains(qru("папки раздела нет: ") + toQ(editor_->IshPath) + qru(" (на её месте символическая ссылка")));
     QCOMPARE(drive_->read(rel(editor_->IshPath).chopped(1) + "_aside/0000001.zap").toStdString(), first);
     QVERIFY(QFile::remove(folder.chopped(1)));
     QVERIFY(QDir().rename(aside, folder.chopped(1)));
     clickButton("SaveAllBut");
-    QCOMPARE(messages().size(), size_t(2));
+    QCOMPARE(messages().size(), size_t(1));
     QVERIFY(file(1) != first);
     QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 0"));
   }
