@@ -28,15 +28,20 @@ std::string unmappableMessage(std::string_view utf8Character) {
   const char32_t code = ch.isEmpty() ? 0 : ch.toUcs4().value(0);
   char buf[16];
   std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(code));
-  return ru("Текст содержит символ ") + buf +
-         ru(", которого нет в кодировке Windows-1251. Уберите его: такой текст не записывается.");
+  return ru("Символ ") + buf +
+         ru(" нельзя записать в кодировке Windows-1251, в которой хранятся тексты игры. Текст с ним не "
+            "принимается: уберите или замените этот символ.");
+}
+
+std::string unmappableTextMessage(const QString& text) {
+  const QByteArray utf8 = text.toUtf8();
+  const auto bad = firstUnmappable(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+  return unmappableMessage(std::string_view(bad.value_or("")));
 }
 
 std::optional<std::string> fromQOrRefuse(const QString& text) {
   if (auto bytes = fromQ(text)) return bytes;
-  const QByteArray utf8 = text.toUtf8();
-  const auto bad = firstUnmappable(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
-  messageDialog(Icon::Error, unmappableMessage(bad.value_or("")));
+  messageDialog(Icon::Error, unmappableTextMessage(text));
   return std::nullopt;
 }
 

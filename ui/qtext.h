@@ -28,6 +28,9 @@ std::optional<std::string> fromQOrRefuse(const QString& text);
 
 // The refusal message for a text holding the given character (UTF-8).
 std::string unmappableMessage(std::string_view utf8Character);
+// The refusal message for a text that cp1251 cannot hold, naming its first
+// such character.
+std::string unmappableTextMessage(const QString& text);
 
 // Host paths from Qt file dialogs and Windows paths of the program.
 QString toHostQ(std::string_view windowsPath);

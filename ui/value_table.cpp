@@ -73,7 +73,10 @@ class NameDelegate : public QStyledItemDelegate {
 
 class ValueDelegate : public NameDelegate {
  public:
-  using NameDelegate::NameDelegate;
+  // checksTyping: each key that would put a character cp1251 cannot hold
+  // into the text is refused; else the whole text goes to the model when
+  // committed, which refuses it there.
+  ValueDelegate(QObject* parent, bool checksTyping) : NameDelegate(parent), checksTyping_(checksTyping) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem o = option;
     const QRect text = textRect(option, index);
@@ -87,14 +90,17 @@ class ValueDelegate : public NameDelegate {
     auto* editor = new QLineEdit(parent);
     editor->setObjectName("ValuesEdEditor");
     editor->setFrame(false);
-    editor->setValidator(new CellValidator(editor));
+    if (checksTyping_) editor->setValidator(new CellValidator(editor));
     return editor;
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     const QString text = static_cast<QLineEdit*>(editor)->text();
-    if (!fromQOrRefuse(text)) return;  // nothing is written
+    if (checksTyping_ && !fromQOrRefuse(text)) return;  // nothing is written
     model->setData(index, text, Qt::EditRole);
   }
+
+ private:
+  bool checksTyping_;
 };
 
 // Tab and Shift+Tab go from value cell to value cell, also out of a cell
@@ -131,7 +137,9 @@ class ValueTable : public QTableWidget {
 
 }  // namespace
 
-QStyledItemDelegate* newCp1251CellDelegate(QObject* parent) { return new ValueDelegate(parent); }
+QStyledItemDelegate* newCp1251CellDelegate(QObject* parent) { return new ValueDelegate(parent, true); }
+
+QStyledItemDelegate* newModelCheckedCellDelegate(QObject* parent) { return new ValueDelegate(parent, false); }
 
 void setRowButtonCell(QTableWidget* table, int row, int covered) {
   const bool changed =

@@ -24,6 +24,10 @@ QTableWidget* newValueTable(QWidget* parent, const std::vector<std::string>& nam
                             int column1, int column2, int rowHeight);
 
 QStyledItemDelegate* newCp1251CellDelegate(QObject* parent);
+// The same cells for a model that checks a committed text itself (a
+// character cp1251 cannot hold among the rest): the line editor takes any
+// text and hands it over whole.
+QStyledItemDelegate* newModelCheckedCellDelegate(QObject* parent);
 
 // The value cell of a row carries a row button over the right `covered`
 // pixels of its cell (row -1: no cell does): the cell's text ends before it.

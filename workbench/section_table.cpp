@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,12 +29,12 @@
 #include "util/cp1251.h"
 #include "util/notify.h"
 #include "core/section_save.h"
+#include "platform/files.h"
 #include "ui/window_sizes.h"
 
 namespace kessik {
 
 namespace {
-
 
 // Sections up to this many records are filtered at each keystroke; larger
 // ones after a pause in the typing.
@@ -45,8 +46,9 @@ void errorBox(const std::string& text) { messageBoxEx(text, "", Icon::Error); }
 const QColor kEdited(255, 244, 196);
 const QColor kFailed(255, 205, 205);
 
-// The view: the clipboard and undo keys of a spreadsheet, double-click for
-// the record in its editor (typing or F2 edits a cell).
+// The view: the clipboard and undo keys of a spreadsheet, double-click or
+// Return for the record in its editor, Delete to empty cells (typing or F2
+// edits a cell).
 class TableView : public QTableView {
  public:
   TableView(TSectionTableF* owner, QWidget* parent) : QTableView(parent), owner_(owner) {}
@@ -61,7 +63,17 @@ class TableView : public QTableView {
     if ((e->key() == Qt::Key_Y && mods == Qt::ControlModifier) ||
         (e->key() == Qt::Key_Z && mods == (Qt::ControlModifier | Qt::ShiftModifier)))
       return owner_->redo();
+    // The table's own keys; an open cell hands its Return on to the table
+    // too, which is no request for the record.
+    if (!editing() && hasFocus() && mods == Qt::NoModifier) {
+      if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return owner_->showRecordInEditor(currentIndex());
+      if (e->key() == Qt::Key_Delete) return owner_->clearSelectedCells();
+    }
     QTableView::keyPressEvent(e);
+  }
+  void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+    QTableView::closeEditor(editor, hint);
+    owner_->editorClosed();
   }
 
  private:
@@ -72,6 +84,24 @@ class TableView : public QTableView {
 std::string firstLine(const std::string& text) {
   const auto end = text.find_first_of("\r\n");
   return end == std::string::npos ? text : text.substr(0, end);
+}
+
+// The edits a reading of records could not keep, one a line.
+std::vector<std::string> droppedLines(const std::vector<DroppedEdit>& dropped) {
+  std::vector<std::string> lines;
+  for (const DroppedEdit& d : dropped) lines.push_back(d.file + " " + ru("«") + d.mask + ru("»: ") + d.why);
+  return lines;
+}
+
+// The section folder is gone (renamed, deleted) or is a link, through which
+// a section is never written.
+std::string folderGoneText(const std::string& folder) {
+  std::string text = ru("папки раздела нет: ") + folder;
+  if (isSymbolicLink(folder))
+    text += ru(" (на её месте символическая ссылка, а раздел записывается только в свою папку)");
+  else
+    text += ru(" (её переименовали, перенесли или удалили)");
+  return text + ru(". Правки таблицы остались.");
 }
 
 }  // namespace
@@ -157,9 +187,7 @@ Qt::ItemFlags SectionTableModel::flags(const QModelIndex& index) const {
 
 bool SectionTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
   if (role != Qt::EditRole || !index.isValid() || !editCell) return false;
-  auto text = fromQOrRefuse(value.toString());
-  if (!text) return false;
-  return editCell(recordAt(index.row()), rowOfColumn(index.column()), *text);
+  return editCell(recordAt(index.row()), rowOfColumn(index.column()), value.toString());
 }
 
 void SectionTableModel::rebuildLines() {
@@ -205,12 +233,13 @@ void SectionTableModel::sort(int column, Qt::SortOrder order) {
   emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
+void SectionTableModel::everythingChanged() {
+  if (!lines_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+}
+
 void SectionTableModel::recordsChanged(const std::vector<int>& records) {
   // Many records at once (a large paste, "Отменить правки"): the whole table.
-  if (records.size() > 64) {
-    if (!lines_.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
-    return;
-  }
+  if (records.size() > 64) return everythingChanged();
   for (int record : records) {
     const int line = lineOf(record);
     if (line >= 0) emit dataChanged(index(line, 0), index(line, columnCount() - 1));
@@ -250,11 +279,40 @@ TSectionTableF::TSectionTableF(const WindowEntry& entry, SectionSnapshot snapsho
   connect(&sectionEditorEvents(), &SectionEditorEvents::listRescanned, this, [this](const QString& className) {
     if (className.toStdString() == entry_.className) reloadSection();
   });
+  // Ctrl+F and Ctrl+S anywhere in the window; Escape in the filter line.
+  auto key = [this](QKeySequence keys, auto handler) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, handler);
+  };
+  key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] {
+    FilterEd->setFocus(Qt::ShortcutFocusReason);
+    FilterEd->selectAll();
+  });
+  key(QKeySequence(Qt::CTRL | Qt::Key_S), [this] { SaveAllButClick(); });
+  FilterEd->installEventFilter(this);
   resize(kSectionTableSize);
   rememberWindowSize(this, "TSectionTableF");
 }
 
-TSectionTableF::~TSectionTableF() = default;
+bool TSectionTableF::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FilterEd && event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier) && !FilterEd->text().isEmpty()) {
+      FilterEd->clear();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+TSectionTableF::~TSectionTableF() {
+  // The view and its model go while the session they show is still here: a
+  // cell still open hands its text over as it goes, and is not taken.
+  model_->editCell = nullptr;
+  delete table_;
+  delete model_;
+}
 
 void TSectionTableF::buildControls() {
   auto* top = new QHBoxLayout;
@@ -269,13 +327,18 @@ void TSectionTableF::buildControls() {
   top->addWidget(filterLabel);
   top->addWidget(FilterEd, 1);
   top->addWidget(CountLabel);
+  // Why a filter line filters nothing, under it (hidden while it is understood).
+  FilterNoteLabel = new QLabel(this);
+  FilterNoteLabel->setObjectName("FilterNoteLabel");
+  FilterNoteLabel->setStyleSheet("color: #a00000;");
+  FilterNoteLabel->hide();
 
   model_ = new SectionTableModel(session_, this);
-  model_->editCell = [this](int record, int row, const std::string& text) { return typeInto(record, row, text); };
+  model_->editCell = [this](int record, int row, const QString& text) { return typeInto(record, row, text); };
   table_ = new TableView(this, this);
   table_->setObjectName("SectionTable");
   table_->setModel(model_);
-  table_->setItemDelegate(newCp1251CellDelegate(table_));
+  table_->setItemDelegate(newModelCheckedCellDelegate(table_));
   table_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   table_->setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -322,6 +385,7 @@ void TSectionTableF::buildControls() {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(6, 6, 6, 6);
   layout->addLayout(top);
+  layout->addWidget(FilterNoteLabel);
   layout->addWidget(table_, 1);
   layout->addLayout(bottom);
   updateCount();
@@ -330,6 +394,9 @@ void TSectionTableF::buildControls() {
 void TSectionTableF::applyFilter() {
   filterTimer_->stop();
   model_->setFilter(fromQ(FilterEd->text()));
+  const std::string& problem = model_->filter().problem();
+  FilterNoteLabel->setText(toQ(problem));
+  FilterNoteLabel->setVisible(!problem.empty());
   updateCount();
 }
 
@@ -347,34 +414,70 @@ void TSectionTableF::afterChange(const std::vector<int>& records) {
   updateCount();
 }
 
-bool TSectionTableF::typeInto(int record, int row, const std::string& text) {
-  // The refusal's message box takes the focus from the cell being typed
-  // into, which hands its text over once more: that second hand-over is the
-  // same text, already refused.
-  if (refusing_) return false;
-  if (text == session_.text(record, row)) return true;
-  TableSession::Proposal p = session_.propose(record, row, text);
-  if (!p.accepted) {
-    refusing_ = true;
-    notifier().beep();
-    errorBox(p.message);
-    refusing_ = false;
-    return false;
+bool TSectionTableF::typeInto(int record, int row, const QString& typed) {
+  // The same text handed over once more before its refusal is said.
+  if (refusal_) return false;
+  std::string message;
+  if (const auto text = fromQ(typed); !text) {
+    message = unmappableTextMessage(typed) + "\n" + session_.schema().rows[row].name + ru(": текст не принят, ячейка осталась прежней.");
+  } else {
+    if (*text == session_.text(record, row)) return true;
+    TableSession::Proposal p = session_.propose(record, row, *text);
+    if (p.accepted) {
+      session_.apply(p.changes);
+      history_.push(p.changes);
+      afterChange({record});
+      return true;
+    }
+    message = std::move(p.message);
   }
-  session_.apply(p.changes);
-  history_.push(p.changes);
-  afterChange({record});
-  return true;
+  // Said once the view has closed the editor (a message box would take the
+  // focus from it while it is still open); should nothing close it, soon.
+  refusal_ = Refusal{record, row, typed, std::move(message)};
+  QTimer::singleShot(0, this, [this] { editorClosed(); });
+  return false;
 }
 
-void TSectionTableF::commitTypedCell() {
-  if (!static_cast<TableView*>(table_)->editing()) return;
+void TSectionTableF::editorClosed() {
+  if (!refusal_) return;
+  reopening_ = std::move(refusal_);
+  refusal_.reset();
+  notifier().beep();
+  errorBox(reopening_->message);
+  // The cell opens again with the text typed, to be put right: at once when
+  // it is still the current cell, else once the move to another is done.
+  const int line = model_->lineOf(reopening_->record);
+  if (line >= 0 && table_->currentIndex() == model_->index(line, reopening_->row + 1)) reopenRefused();
+  else QTimer::singleShot(0, this, [this] { reopenRefused(); });
+}
+
+void TSectionTableF::reopenRefused() {
+  if (!reopening_) return;
+  const Refusal r = std::move(*reopening_);
+  reopening_.reset();
+  const int line = model_->lineOf(r.record);
+  if (line < 0 || static_cast<TableView*>(table_)->editing()) return;
+  const QModelIndex at = model_->index(line, r.row + 1);
+  table_->setFocus();
+  table_->setCurrentIndex(at);
+  table_->scrollTo(at);
+  table_->edit(at);
+  if (auto* editor = qobject_cast<QLineEdit*>(table_->indexWidget(at))) {
+    editor->setText(r.text);
+    editor->setFocus();
+  }
+}
+
+bool TSectionTableF::commitTypedCell() {
+  auto* view = static_cast<TableView*>(table_);
+  if (!view->editing()) return true;
   for (auto* editor : table_->viewport()->findChildren<QLineEdit*>()) {
     if (!editor->isVisible()) continue;
     QAbstractItemDelegate* delegate = table_->itemDelegate();
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor);
   }
+  return !view->editing();
 }
 
 void TSectionTableF::applyStep(const std::vector<CellChange>& step, bool undo) {
@@ -398,20 +501,40 @@ void TSectionTableF::redo() {
 }
 
 void TSectionTableF::RevertButClick() {
-  commitTypedCell();
-  // Undone like any edit: Ctrl+Z brings the edits back.
+  if (!commitTypedCell()) return;
+  // Undone like any edit: Ctrl+Z brings the edits back. The marks of the
+  // cells a save refused go too.
   std::vector<CellChange> step;
   for (int record : session_.editedRecordList())
     for (int row = 0; row < session_.rowCount(); ++row)
       if (session_.edited(record, row))
         step.push_back({record, row, std::string(session_.text(record, row)), std::string(session_.loadedText(record, row))});
-  if (step.empty()) return;
-  applyStep(step, false);
-  history_.push(std::move(step));
+  session_.clearFailures();
+  model_->everythingChanged();
+  if (!step.empty()) {
+    applyStep(step, false);
+    history_.push(std::move(step));
+  }
+  // The button gave up the focus when it was disabled: the keys go on
+  // to the table.
+  table_->setFocus();
 }
 
+std::string TSectionTableF::recordLine(int record) const {
+  return session_.snapshot().records[record].file + " " + ru("«") + session_.maskOf(record) + ru("»");
+}
+
+
 void TSectionTableF::SaveAllButClick() {
-  commitTypedCell();
+  if (!commitTypedCell()) return;
+  // Clicked, the button may give up the focus when it is disabled: the
+  // keys go on to the table.
+  struct FocusBack {
+    QTableView* table;
+    ~FocusBack() {
+      if (!static_cast<TableView*>(table)->editing()) table->setFocus();
+    }
+  } focusBack{table_};
   if (!session_.hasEdits()) return;
   // The editor of the section may hold edits of a record about to be
   // written: they are asked about first.
@@ -419,6 +542,12 @@ void TSectionTableF::SaveAllButClick() {
   if (editor && editor->loadedIndex() >= 0 && editor->hasEdits() &&
       session_.recordEdited(session_.recordOf(editor->CurFile)) && !editor->maybeSaveEdits())
     return;
+  // A folder renamed away: one message, not one per record.
+  if (!sectionFolderThere(session_.folder())) {
+    notifier().beep();
+    errorBox(ru("Ничего не записано: ") + folderGoneText(session_.folder()));
+    return;
+  }
 
   const SaveBuild build = session_.buildChanges();
   if (!build.failures.empty()) {
@@ -426,9 +555,7 @@ void TSectionTableF::SaveAllButClick() {
     std::vector<std::string> lines;
     std::set<int> records;
     for (const CellFailure& f : build.failures) {
-      const SnapshotRecord& r = session_.snapshot().records[f.record];
-      lines.push_back(r.file + " " + ru("«") + session_.maskOf(f.record) + ru("»") + ", " +
-                      session_.schema().rows[f.row].name + ": " + firstLine(f.message));
+      lines.push_back(recordLine(f.record) + ", " + session_.schema().rows[f.row].name + ": " + firstLine(f.message));
       records.insert(f.record);
     }
     afterChange(std::vector<int>(records.begin(), records.end()));
@@ -440,22 +567,33 @@ void TSectionTableF::SaveAllButClick() {
     notifier().beep();
     errorBox(ru("Ничего не записано: не прошли проверку значения (") + std::to_string(build.failures.size()) +
              "):" + listedLines(lines));
-    table_->setFocus();
     return;
   }
   // A record written elsewhere since it was read is not written over: it is
-  // read again, its edits kept, for the user to look at and save again.
+  // read again, its edits kept, for the user to look at and save again. A
+  // record whose file is gone or cannot be read loses its edits, which are
+  // named; the others stay to be saved.
   if (const std::vector<int> changed = session_.changedSinceRead(build); !changed.empty()) {
-    std::vector<std::string> files;
-    for (int record : changed) {
-      files.push_back(session_.snapshot().records[record].file);
-      session_.reloadRecord(record);
-    }
+    const Reread reread = session_.reread(changed);
     model_->refresh();
     updateCount();
-    errorBox(ru("Ничего не записано: эти записи изменились на диске после того, как таблица их прочла. Они "
-                "прочитаны заново, правки таблицы в них остались; проверьте их и сохраните ещё раз:") +
-             listedLines(files));
+    notifier().beep();
+    if (reread.folderGone) {
+      errorBox(ru("Ничего не записано: ") + folderGoneText(session_.folder()));
+      return;
+    }
+    std::string text = ru("Ничего не записано.");
+    if (!reread.records.empty()) {
+      std::vector<std::string> lines;
+      for (int record : reread.records) lines.push_back(recordLine(record));
+      text += ru("\nЭти записи изменились на диске после того, как таблица их прочла. Они прочитаны заново, правки "
+                 "таблицы в них остались; проверьте их и сохраните ещё раз:") +
+              listedLines(lines);
+    }
+    if (!reread.dropped.empty())
+      text += ru("\nЭтих правок не сохранить:") + listedLines(droppedLines(reread.dropped)) +
+              (session_.hasEdits() ? ru("\nОстальные правки остались; сохраните их ещё раз.") : std::string());
+    errorBox(text);
     return;
   }
   // All or nothing, under the lock of the database folder, as an import
@@ -467,9 +605,9 @@ void TSectionTableF::SaveAllButClick() {
   const SectionSave saved = saveSectionRecords(session_.folder(), std::move(records));
   QApplication::restoreOverrideCursor();
   if (!saved.ok) {
-    // Records a failed write may still have replaced are read again; the
-    // edits stay where they differ from what is on disk.
-    for (int record : build.records) session_.reloadRecord(record);
+    // Records written one by one before the failure are saved; the others
+    // keep their edits.
+    if (saved.written > 0) session_.commitWritten(build);
     model_->refresh();
     updateCount();
     return;
@@ -541,6 +679,27 @@ void TSectionTableF::pasteClipboard() {
       }
   }
 
+  putTexts(targets, ru("Не вставлено значений: "), ru(" (остальные вставлены):"));
+}
+
+void TSectionTableF::clearSelectedCells() {
+  // Only the cells that can be typed into: a whole line selected empties
+  // what it can.
+  std::vector<std::pair<QModelIndex, QString>> targets;
+  QModelIndexList selected = table_->selectionModel()->selectedIndexes();
+  if (selected.isEmpty() && table_->currentIndex().isValid()) selected << table_->currentIndex();
+  std::sort(selected.begin(), selected.end(), [](const QModelIndex& a, const QModelIndex& b) {
+    return a.row() != b.row() ? a.row() < b.row() : a.column() < b.column();
+  });
+  for (const QModelIndex& i : selected)
+    if (session_.editable(model_->recordAt(i.row()), SectionTableModel::rowOfColumn(i.column())))
+      targets.emplace_back(i, QString());
+  putTexts(targets, ru("Не очищено ячеек: "), ru(" (остальные очищены):"));
+}
+
+void TSectionTableF::putTexts(const std::vector<std::pair<QModelIndex, QString>>& targets, const std::string& head,
+                              const std::string& tail) {
+  if (!commitTypedCell()) return;
   std::vector<CellChange> step;
   std::vector<std::string> refused;
   std::set<int> records;
@@ -549,8 +708,8 @@ void TSectionTableF::pasteClipboard() {
     const int row = SectionTableModel::rowOfColumn(index.column());
     const std::string& file = session_.snapshot().records[record].file;
     auto cellText = fromQ(value);
-    const std::string shown = fromQ(index.data(Qt::DisplayRole).toString()).value_or(std::string());
-    if (cellText && *cellText == shown) continue;  // nothing to change
+    if (cellText && row >= 0 && *cellText == session_.text(record, row)) continue;  // nothing to change
+    if (cellText && row < 0 && *cellText == file) continue;
     const std::string where =
         file + (row >= 0 ? ", " + session_.schema().rows[row].name : ", " + ru("Файл")) + ": ";
     if (!cellText) {
@@ -574,8 +733,7 @@ void TSectionTableF::pasteClipboard() {
   afterChange(std::vector<int>(records.begin(), records.end()));
   if (!refused.empty()) {
     notifier().beep();
-    errorBox(ru("Не вставлено значений: ") + std::to_string(refused.size()) + ru(" (остальные вставлены):") +
-             listedLines(refused));
+    errorBox(head + std::to_string(refused.size()) + tail + listedLines(refused));
   }
 }
 
@@ -592,24 +750,40 @@ void TSectionTableF::editorSaved(const QString& className, const QString& file) 
   auto name = fromQ(file);
   const int record = name ? session_.recordOf(*name) : -1;
   if (record < 0) return reloadSection();
-  session_.reloadRecord(record);
+  const Reread reread = session_.reread({record});
   afterChange({record});
+  if (!reread.dropped.empty())
+    messageBoxEx(ru("Запись сохранена в окне раздела; этих правок таблицы в ней не сохранить, они отброшены:") +
+                     listedLines(droppedLines(reread.dropped)),
+                 "", Icon::Warning);
 }
 
 void TSectionTableF::reloadSection() {
-  commitTypedCell();
+  if (!commitTypedCell()) return;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   auto snapshot = readSnapshot(session_.schema(), session_.folder());
-  if (!snapshot) return;
+  QApplication::restoreOverrideCursor();
+  if (!snapshot) {
+    notifier().beep();
+    errorBox(ru("Раздел не прочитан заново: ") + folderGoneText(session_.folder()));
+    return;
+  }
+  // The current cell stays on its record, when it is still there.
+  const QModelIndex current = table_->currentIndex();
+  const std::string currentFile =
+      current.isValid() ? session_.snapshot().records[model_->recordAt(current.row())].file : std::string();
   TableSession fresh(std::move(*snapshot));
-  const std::vector<std::string> lost = fresh.adoptEdits(session_);
+  const std::vector<DroppedEdit> dropped = fresh.adoptEdits(session_);
   session_ = std::move(fresh);
   history_.clear();
   model_->refresh();
   updateCount();
-  if (!lost.empty())
-    messageBoxEx(ru("Записи раздела изменились в окне раздела; правки таблицы в записях, которых больше нет, "
-                    "отброшены:") +
-                     listedLines(lost),
+  if (const int record = currentFile.empty() ? -1 : session_.recordOf(currentFile); record >= 0) {
+    if (const int line = model_->lineOf(record); line >= 0) table_->setCurrentIndex(model_->index(line, current.column()));
+  }
+  if (!dropped.empty())
+    messageBoxEx(ru("Записи раздела прочитаны заново; этих правок таблицы к ним не приложить, они отброшены:") +
+                     listedLines(droppedLines(dropped)),
                  "", Icon::Warning);
 }
 
@@ -619,7 +793,11 @@ void TSectionTableF::closeForNewTree() {
 }
 
 void TSectionTableF::closeEvent(QCloseEvent* event) {
-  commitTypedCell();
+  // A refused text stays open to be put right (Escape gives it up).
+  if (!treeGone_ && !commitTypedCell()) {
+    event->ignore();
+    return;
+  }
   if (session_.hasEdits() && !treeGone_) {
     const Answer a = messageBoxEx(ru("Сохранить изменения в таблице раздела (изменено записей: ") +
                                       std::to_string(session_.editedRecords()) + ")?",

@@ -4,8 +4,16 @@
 // into with the editor's checks, "Сохранить всё" (all or nothing), undo and
 // redo, copying and pasting blocks of cells as tab-separated text.
 //
-// Controls by objectName: FilterEd, CountLabel, SectionTable (a QTableView
-// over SectionTableModel), SaveAllBut, RevertBut.
+// Controls by objectName: FilterEd, FilterNoteLabel (under it: why a filter
+// line filters nothing), CountLabel, SectionTable (a QTableView over
+// SectionTableModel), SaveAllBut, RevertBut.
+//
+// Keys: Ctrl+F puts the focus in the filter line, Escape there empties it;
+// in the table Return shows the record in the section's editor (as a double
+// click does), F2 or typing edits a cell, Delete empties the selected cells,
+// Ctrl+S is "Сохранить всё", Ctrl+C, Ctrl+V, Ctrl+Z, Ctrl+Y (Ctrl+Shift+Z)
+// copy, paste, undo and redo. A refused cell reopens with the text typed,
+// for it to be put right (Escape gives it up).
 #pragma once
 
 #include <QAbstractTableModel>
@@ -58,13 +66,17 @@ class SectionTableModel : public QAbstractTableModel {
 
   // Applies a filter line (cp1251; nothing: a text no cell can hold).
   void setFilter(const std::optional<std::string>& line);
+  const TableFilter& filter() const { return filter_; }
   // Everything may have changed (a reload): lines again, same filter and order.
   void refresh();
   // The cells of these records changed.
   void recordsChanged(const std::vector<int>& records);
 
+  // Everything may look different (marks gone): the lines stay.
+  void everythingChanged();
+
   // Typing into a cell: true when the text was taken. Set by the window.
-  std::function<bool(int record, int row, const std::string& text)> editCell;
+  std::function<bool(int record, int row, const QString& text)> editCell;
 
  private:
   void rebuildLines();
@@ -105,11 +117,18 @@ class TSectionTableF : public QWidget, public ChildWindow {
   void undo();
   void redo();
   void showRecordInEditor(const QModelIndex& index);
-  // Takes the text of a cell still being typed into.
-  void commitTypedCell();
+  // Takes the text of a cell still being typed into. False when it was
+  // refused: the cell is open again with that text.
+  bool commitTypedCell();
+  // Delete: empties the selected cells that can be typed into, as one edit.
+  void clearSelectedCells();
   // Reads the section again (another window created, deleted or sorted
-  // records); edits stay with their records.
+  // records, or they changed on disk); edits stay with their records where
+  // they still apply, and the window says which could not.
   void reloadSection();
+  // After the view closed a cell's editor: a refusal of its text is said,
+  // and the cell opens again with that text.
+  void editorClosed();
   // Closes the window without the question about its edits: the source
   // tree they were made on is gone (rebuilt, or another one chosen), as
   // for the section editors.
@@ -120,13 +139,24 @@ class TSectionTableF : public QWidget, public ChildWindow {
   bool hasUnsavedEdits() override;
   bool saveUnsavedEdits() override;
 
+ public slots:
+  // F5 in the main window.
+  void reloadLists() { reloadSection(); }
+
  protected:
   void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   TSectionTableF(const WindowEntry& entry, SectionSnapshot snapshot, QWidget* parent);
   void buildControls();
-  bool typeInto(int record, int row, const std::string& text);
+  bool typeInto(int record, int row, const QString& text);
+  void reopenRefused();
+  // Puts texts into cells as one edit, listing the refused ones after
+  // `head` ("Не вставлено значений: ").
+  void putTexts(const std::vector<std::pair<QModelIndex, QString>>& targets, const std::string& head,
+                const std::string& tail);
+  std::string recordLine(int record) const;
   void applyStep(const std::vector<CellChange>& step, bool undo);
   void afterChange(const std::vector<int>& records);
   void updateCount();
@@ -140,10 +170,20 @@ class TSectionTableF : public QWidget, public ChildWindow {
   QTableView* table_ = nullptr;
   QLineEdit* FilterEd = nullptr;
   QLabel* CountLabel = nullptr;
+  QLabel* FilterNoteLabel = nullptr;
   QPushButton* SaveAllBut = nullptr;
   QPushButton* RevertBut = nullptr;
   QTimer* filterTimer_ = nullptr;
-  bool refusing_ = false;
+  // A typed text refused: said once its editor is closed, then put back
+  // into the cell open again.
+  struct Refusal {
+    int record = 0;
+    int row = 0;
+    QString text;
+    std::string message;
+  };
+  std::optional<Refusal> refusal_;
+  std::optional<Refusal> reopening_;
   bool treeGone_ = false;
 };
 

@@ -1,7 +1,9 @@
 // The workbench in the real main window over a sample workspace: the table
 // of a section opened from "Сервис" (cells as the editor shows them, sort,
-// filter, typing with the editor's checks, "Сохранить всё", paste, revert,
-// undo and redo, the editor and the table following each other's saves),
+// filter, typing with the editor's checks, a refused cell open again with
+// its text, the keys, "Сохранить всё" with records or the folder changed on
+// disk, F5, paste, revert, undo and redo, the editor and the table following
+// each other's saves),
 // and the search across the databases (scopes, masks only, exact, a hit
 // opened in its editor, "Где используется", Escape).
 #include <QAction>
@@ -9,6 +11,8 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -104,6 +108,24 @@ class TstWorkbench : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();  // the cell takes its text once Return is handled
   }
+  // Keys as typed, each to whatever has the focus (a character with no key
+  // of its own as its text).
+  void keys(const QString& text) {
+    for (QChar c : text) {
+      if (c.toLatin1()) QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+      else QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+  void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), k, mods);
+    QCoreApplication::processEvents();
+  }
+  // The cell open for typing that has the keys, or nullptr.
+  QLineEdit* openCell() {
+    auto* e = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    return e && view()->isAncestorOf(e) ? e : nullptr;
+  }
+  QString sectionHost() { return drive_->host(rel(editor_->IshPath)); }
   void clickButton(const char* name) { QTest::mouseClick(guitest::childOf<QPushButton>(table_, name), Qt::LeftButton); }
   void keyToTable(Qt::Key key, Qt::KeyboardModifiers mods = Qt::ControlModifier) {
     view()->setFocus();
@@ -262,11 +284,17 @@ class TstWorkbench : public QObject {
     QVERIFY(QString::fromStdString(messages()[0]).contains(toQ(schema.rows[price].name) + ": «7.5»"));
     QVERIFY((*script_)->beeps > 0);
     QCOMPARE(cell(1, price + 1), before);
+    // The cell is open again with the text typed; Escape gives it up.
+    QVERIFY(openCell());
+    QCOMPARE(openCell()->text(), QString("7.5"));
+    key(Qt::Key_Escape);
+    QCOMPARE(QApplication::focusWidget(), view());
     // The mask of another record.
     typeInto(1, name + 1, "Dagger");
     QCOMPARE(messages().size(), size_t(2));
     QVERIFY(messages()[1].rfind("Неправильная маска - такая уже есть.", 0) == 0);
     QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 0"));
+    key(Qt::Key_Escape);
 
     typeInto(1, price + 1, "7,5");
     QCOMPARE(messages().size(), size_t(2));
@@ -313,6 +341,13 @@ class TstWorkbench : public QObject {
     QVERIFY(!model()->index(2, name).data(Qt::ToolTipRole).toString().isEmpty());
     QCOMPARE(view()->currentIndex(), model()->index(2, name));
     QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
+    // "Отменить правки" takes the marks too, of cells not edited as well;
+    // Ctrl+Z brings the edits back.
+    clickButton("RevertBut");
+    QVERIFY(!model()->index(2, name).data(Qt::BackgroundRole).isValid());
+    QVERIFY(!model()->index(2, price).data(Qt::BackgroundRole).isValid());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
     // Giving it a mask of its own lets everything through.
     typeInto(2, name, "Mace");
     clickButton("SaveAllBut");
@@ -321,6 +356,239 @@ class TstWorkbench : public QObject {
     TZapisBaziZm saved;
     saved.Parse(file(3));
     QCOMPARE(maskOf(saved), std::string("Mace"));
+  }
+
+  // A refused cell opens again with what was typed, the keys in it; a
+  // character cp1251 cannot hold refuses the whole text. Afterwards the
+  // table takes its keys at once.
+  void aRefusedCellOpensAgainAndTheTableKeepsItsKeys() {
+    openEditor();
+    openTable();
+    const int price = rowNamed(weapons(), "General Price") + 1;
+    const int name = rowNamed(weapons(), "Name") + 1;
+    (*script_)->messages.clear();
+    typeInto(0, price, "1.5");
+    QCOMPARE(messages().size(), size_t(1));
+    QVERIFY(openCell());
+    QCOMPARE(openCell()->text(), QString("1.5"));
+    QCOMPARE(view()->currentIndex(), model()->index(0, price));
+    // Put right where it stands.
+    key(Qt::Key_Backspace);
+    key(Qt::Key_Backspace);
+    keys(",5");
+    key(Qt::Key_Return);
+    QCOMPARE(messages().size(), size_t(1));
+    QCOMPARE(cell(0, price), QString("1,5"));
+    QCOMPARE(QApplication::focusWidget(), view());
+    // Arrows and F2 at once.
+    key(Qt::Key_Down);
+    QCOMPARE(view()->currentIndex(), model()->index(1, price));
+    key(Qt::Key_F2);
+    QVERIFY(openCell());
+    key(Qt::Key_Escape);
+
+    const QString dagger = cell(2, name);
+    view()->setCurrentIndex(model()->index(2, name));
+    keys(QString::fromUtf8("ab中c"));
+    key(Qt::Key_Return);
+    QCOMPARE(messages().size(), size_t(2));
+    const QString said = QString::fromStdString(messages()[1]);
+    QVERIFY2(said.contains("U+4E2D") && said.contains(qru("Name: текст не принят")), qPrintable(said));
+    QCOMPARE(cell(2, name), dagger);
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 1"));
+    QVERIFY(openCell());
+    QCOMPARE(openCell()->text(), QString::fromUtf8("ab中c"));
+    // Leaving it for another cell says so once more and comes back.
+    view()->setCurrentIndex(model()->index(1, name));
+    QTRY_VERIFY(openCell());
+    QCOMPARE(messages().size(), size_t(3));
+    QCOMPARE(view()->currentIndex(), model()->index(2, name));
+    key(Qt::Key_Escape);
+    QCOMPARE(cell(2, name), dagger);
+    QCOMPARE(QApplication::focusWidget(), view());
+    QCOMPARE(messages().size(), size_t(3));
+  }
+
+  void keysOfTheTableWindow() {
+    openEditor();
+    openTable();
+    const int price = rowNamed(weapons(), "General Price") + 1;
+    const int material = rowNamed(weapons(), "Weapon Material Type") + 1;
+    auto* filter = guitest::childOf<QLineEdit>(table_, "FilterEd");
+    auto* note = guitest::childOf<QLabel>(table_, "FilterNoteLabel");
+    // Ctrl+F to the filter line, Escape empties it.
+    keyToTable(Qt::Key_F);
+    QCOMPARE(QApplication::focusWidget(), filter);
+    keys("dag");
+    QCOMPARE(model()->rowCount(), 1);
+    key(Qt::Key_Escape);
+    QCOMPARE(filter->text(), QString());
+    QCOMPARE(model()->rowCount(), 3);
+    // A line not understood says why under it and hides nothing.
+    keys("Nosuch=1");
+    QCOMPARE(model()->rowCount(), 3);
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), qru("Нет столбца «Nosuch». Показаны все записи."));
+    key(Qt::Key_Escape);
+    keys("General Price>x");
+    QCOMPARE(model()->rowCount(), 3);
+    QVERIFY(note->text().startsWith(qru("После «>» нужно число")));
+    key(Qt::Key_Escape);
+    QVERIFY(!note->isVisible());
+
+    // Delete empties what can be emptied, as one edit; a price cannot be.
+    (*script_)->messages.clear();
+    view()->setFocus();
+    view()->selectionModel()->select(QItemSelection(model()->index(0, price), model()->index(0, price)),
+                                     QItemSelectionModel::ClearAndSelect);
+    view()->selectionModel()->select(model()->index(0, material), QItemSelectionModel::Select);
+    const QString was = cell(0, material);
+    QVERIFY(!was.isEmpty());
+    key(Qt::Key_Delete);
+    QCOMPARE(cell(0, material), QString());
+    QCOMPARE(messages().size(), size_t(1));
+    QVERIFY2(messages()[0].rfind("Не очищено ячеек: 1", 0) == 0, messages()[0].c_str());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(cell(0, material), was);
+
+    // Ctrl+S saves everything.
+    const std::string first = file(1);
+    typeInto(0, price, "1,25");
+    key(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(file(1) != first);
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 0"));
+
+    // Return on a line shows its record in the editor.
+    view()->setCurrentIndex(model()->index(2, price));
+    key(Qt::Key_Return);
+    QCOMPARE(editor_->loadedIndex(), 2);
+    QCOMPARE(main_->mdiArea()->currentSubWindow()->widget(), static_cast<QWidget*>(editor_));
+  }
+
+  // After "Отменить правки" or a save by their buttons Ctrl+Z goes to the
+  // table, not to the filter line and its old text.
+  void theKeysStayInTheTableAfterItsButtons() {
+    openEditor();
+    openTable();
+    const int price = rowNamed(weapons(), "General Price") + 1;
+    auto* filter = guitest::childOf<QLineEdit>(table_, "FilterEd");
+    filter->setFocus();
+    keys("x");
+    key(Qt::Key_Backspace);
+    typeInto(0, price, "1,25");
+    clickButton("RevertBut");
+    QCOMPARE(QApplication::focusWidget(), view());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(cell(0, price), QString("1,25"));
+    QCOMPARE(filter->text(), QString());
+    clickButton("SaveAllBut");
+    QCOMPARE(QApplication::focusWidget(), view());
+    key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(cell(0, price), QString("1,25"));
+    QCOMPARE(filter->text(), QString());
+    QCOMPARE(model()->rowCount(), 3);
+  }
+
+  // F5 reads records changed on disk; the edits stay where they still apply
+  // and the window names those that cannot.
+  void f5ReadsRecordsChangedOnDisk() {
+    openEditor();
+    openTable();
+    const Schema& schema = weapons();
+    const int price = rowNamed(schema, "General Price") + 1;
+    const int weight = rowNamed(schema, "General Weight") + 1;
+    typeInto(0, price, "1,25");
+    typeInto(1, price, "2,25");
+    // Elsewhere: the first record weighs more, the second file holds
+    // another record now.
+    TZapisBaziZm first;
+    first.Parse(file(1));
+    first.SetField(9, test::floatBytes(4.5f));  // General Weight
+    first.Rebuild();
+    drive_->write(rel(editor_->IshPath + "0000001.zap"), QByteArray::fromStdString(first.Bytes));
+    TZapisBaziZm second;
+    second.Parse(file(2));
+    setMask(second, "Mace");
+    second.Rebuild();
+    drive_->write(rel(editor_->IshPath + "0000002.zap"), QByteArray::fromStdString(second.Bytes));
+    (*script_)->messages.clear();
+    view()->setFocus();
+    key(Qt::Key_F5);
+    QCOMPARE(cell(0, weight), QString("4,5"));
+    QCOMPARE(cell(0, price), QString("1,25"));
+    QCOMPARE(cell(1, 1), QString("Mace"));
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 1"));
+    QCOMPARE(messages().size(), size_t(1));
+    QVERIFY2(QString::fromStdString(messages()[0]).contains(qru("0000002.zap «BattleAxe»: в файле теперь другая запись («Mace»)")),
+             messages()[0].c_str());
+  }
+
+  // "Сохранить всё" with the folder renamed away or a link in its place:
+  // one message naming it, nothing written, every edit kept.
+  void saveAllWithTheFolderGone() {
+    openEditor();
+    openTable();
+    const int price = rowNamed(weapons(), "General Price") + 1;
+    typeInto(0, price, "1,25");
+    typeInto(2, price, "2,25");
+    const std::string first = file(1);
+    const QString folder = sectionHost();
+    const QString aside = folder.chopped(1) + "_aside";
+    QVERIFY(QDir().rename(folder.chopped(1), aside));
+    (*script_)->messages.clear();
+    clickButton("SaveAllBut");
+    QCOMPARE(messages(), std::vector<std::string>{"Ничего не записано: папки раздела нет: " +
+                                                  cp1251ToUtf8(editor_->IshPath) +
+                                                  " (её переименовали, перенесли или удалили). Правки таблицы остались."});
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
+    view()->setFocus();
+    key(Qt::Key_F5);
+    QCOMPARE(messages().size(), size_t(2));
+    QVERIFY(messages()[1].rfind("Раздел не прочитан заново: папки раздела нет: " + cp1251ToUtf8(editor_->IshPath), 0) == 0);
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
+    (*script_)->messages.clear();
+    // A link in its place is no folder of the section either.
+    QVERIFY(QFile::link(aside, folder.chopped(1)));
+    clickButton("SaveAllBut");
+    QCOMPARE(messages().size(), size_t(1));
+    QVERIFY(QString::fromStdString(messages()[0]).contains(qru("папки раздела нет: ") + toQ(editor_->IshPath) + qru(" (на её месте символическая ссылка")));
+    QCOMPARE(drive_->read(rel(editor_->IshPath).chopped(1) + "_aside/0000001.zap").toStdString(), first);
+    QVERIFY(QFile::remove(folder.chopped(1)));
+    QVERIFY(QDir().rename(aside, folder.chopped(1)));
+    clickButton("SaveAllBut");
+    QCOMPARE(messages().size(), size_t(1));
+    QVERIFY(file(1) != first);
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 0"));
+  }
+
+  // A record file deleted or emptied under an edit: the save names it, and
+  // the other edits are saved by the next one.
+  void saveAllWithARecordFileGone() {
+    openEditor();
+    openTable();
+    const int price = rowNamed(weapons(), "General Price") + 1;
+    typeInto(0, price, "1,25");
+    typeInto(1, price, "2,25");
+    typeInto(2, price, "3,25");
+    const std::string first = file(1);
+    QVERIFY(QFile::remove(sectionHost() + "0000002.zap"));
+    drive_->write(rel(editor_->IshPath + "0000003.zap"), QByteArray());
+    (*script_)->messages.clear();
+    clickButton("SaveAllBut");
+    QCOMPARE(messages().size(), size_t(1));
+    const QString said = QString::fromStdString(messages()[0]);
+    QVERIFY2(said.startsWith(qru("Ничего не записано.")) &&
+                 said.contains(qru("0000002.zap «BattleAxe»: файла записи больше нет, правки отброшены")) &&
+                 said.contains(qru("0000003.zap «Dagger»: файл записи пуст (0 байт), правки отброшены")) &&
+                 !said.contains(qru("прочитаны заново")),
+             qPrintable(said));
+    QCOMPARE(file(1), first);
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 1"));
+    clickButton("SaveAllBut");
+    QCOMPARE(messages().size(), size_t(1));
+    QVERIFY(file(1) != first);
+    QVERIFY(!drive_->exists(rel(editor_->IshPath + "0000002.zap")));
+    QVERIFY(file(3).empty());
   }
 
   void pasteCopyUndoRedoAndRevert() {

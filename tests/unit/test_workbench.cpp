@@ -115,22 +115,25 @@ TEST_F(Workbench, SnapshotOnTwoThreadsEqualsOneThread) {
 // Filter and order
 
 TEST(TableQuery, FilterLine) {
-  const std::vector<std::string> names{cp("Файл"), "Name", "Weight", "Damage Min", "Damage Max", "School"};
+  const std::vector<std::string> names{cp("Файл"), "Name", "Weight", "Damage Min", "Damage Max", "School", "Name Add"};
   const std::vector<std::vector<std::string>> lines{
-      {"0000001.zap", cp("Меч Огня"), "2,5", "5E-6,0", "10,0", "0     ELEMENTAL"},
-      {"0000002.zap", "Axe", "10", "3", "12,5", "2     NECRO"},
-      {"0000003.zap", cp("меч"), "NAN", "-1", "", "1     HOLY"},
+      {"0000001.zap", cp("Меч Огня"), "2,5", "5E-6,0", "10,0", "0     ELEMENTAL", "Axe"},
+      {"0000002.zap", "Axe", "10", "3", "12,5", "2     NECRO", ""},
+      {"0000003.zap", cp("меч"), "NAN", "-1", "", "1     HOLY", ""},
   };
   struct Case {
     const char* filter;  // UTF-8
     std::vector<int> matching;
+    const char* problem = "";  // UTF-8: every line shown, and why
   } cases[] = {
       {"", {0, 1, 2}},
       {"МЕЧ", {0, 2}},                 // letter case aside, Cyrillic too
       {"огня", {0}},
       {"zap", {0, 1, 2}},              // the file column counts
-      {"name=меч", {2}},               // the whole cell
+      {"name=меч", {2}},               // the whole cell, of the column named so
       {"Name=меч*", {0, 2}},           // wildcards
+      {"Name=axe", {1}},               // "Name", not "Name Add"
+      {"Name A=axe", {0}},             // else the columns the name begins
       {" weight = 10,0 ", {1}},        // numbers as numbers, blanks aside
       {"Weight>2", {0, 1}},            // NAN is no number
       {"weight<3", {0}},
@@ -138,9 +141,11 @@ TEST(TableQuery, FilterLine) {
       {"Damage Min<0,001", {0, 2}},    // E notation
       {"School<1", {0}},               // a number with its label
       {"School=*necro", {1}},
-      {"Speed>3", {}},                 // no such column: plain text "Speed>3"
-      {"Weight>abc", {}},              // no number: plain text
       {"=5", {}},                      // no column name: plain text
+      {"Speed>3", {0, 1, 2}, "Нет столбца «Speed». Показаны все записи."},
+      {"Nosuch=1", {0, 1, 2}, "Нет столбца «Nosuch». Показаны все записи."},
+      {"Weight>abc", {0, 1, 2}, "После «>» нужно число, а «abc» не число. Показаны все записи."},
+      {"Weight<", {0, 1, 2}, "После «<» нужно число. Показаны все записи."},
   };
   for (const Case& c : cases) {
     TableFilter f = parseFilter(cp(c.filter), names);
@@ -150,6 +155,7 @@ TEST(TableQuery, FilterLine) {
       if (f.matches(cell, static_cast<int>(names.size()))) got.push_back(l);
     }
     EXPECT_EQ(got, c.matching) << c.filter;
+    EXPECT_EQ(cp1251ToUtf8(f.problem()), c.problem) << c.filter;
   }
 }
 
@@ -250,7 +256,9 @@ TEST_F(Workbench, SaveAllWritesOnlyChangedRecordsAndKeepsUntouchedBytes) {
   writeFile(kPrints + "0000002.zap", printRecord("Dune", 44));
   b = s.buildChanges();
   EXPECT_EQ(s.changedSinceRead(b), std::vector<int>{1});
-  EXPECT_TRUE(s.reloadRecord(1));
+  const Reread r = s.reread({1});
+  EXPECT_EQ(r.records, std::vector<int>{1});
+  EXPECT_TRUE(r.dropped.empty());
   EXPECT_EQ(s.text(1, 0), "Dune");
   EXPECT_EQ(s.text(1, 1), "0,125");
   b = s.buildChanges();
@@ -321,9 +329,85 @@ TEST_F(Workbench, UndoRedoAndEditsFollowRenumberedRecords) {
   writeFile(kPrints + "0000002.zap", printRecord("Snow"));
   std::filesystem::remove(host(kPrints + "0000003.zap"));
   TableSession fresh = session();
-  EXPECT_EQ(fresh.adoptEdits(s), std::vector<std::string>{"0000001.zap"});
+  const std::vector<DroppedEdit> dropped = fresh.adoptEdits(s);
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0].file, "0000001.zap");
+  EXPECT_EQ(dropped[0].mask, "Mud");
+  EXPECT_EQ(cp1251ToUtf8(dropped[0].why), "в файле теперь другая запись («Sand»), правки отброшены");
   EXPECT_EQ(fresh.text(0, 1), "0,1");
   EXPECT_EQ(fresh.editedRecords(), 1);
+}
+
+// F5 and a save that finds records changed on disk: edits stay where they
+// still apply, and each one that cannot is named with its reason.
+TEST_F(Workbench, EditsOfRecordsChangedOnDiskStayWhereTheyStillApply) {
+  writePrints({printRecord("Mud"), printRecord("Sand"), printRecord("Snow"), printRecord("Ice"), printRecord("Dust")});
+  TableSession s = session();
+  for (int record : {0, 1, 2, 3, 4}) {
+    auto p = s.propose(record, 1, "0,25");
+    ASSERT_TRUE(p.accepted);
+    s.apply(p.changes);
+  }
+  // Elsewhere: Mud's lifetime changed, Sand deleted, Snow emptied by an
+  // interrupted write, Ice cut short so that its opacity cannot be read.
+  writeFile(kPrints + "0000001.zap", printRecord("Mud", 90));
+  std::filesystem::remove(host(kPrints + "0000002.zap"));
+  writeFile(kPrints + "0000003.zap", "");
+  writeFile(kPrints + "0000004.zap", recordOf({{1, nameBytes("Ice")}}));
+  SaveBuild b = s.buildChanges();
+  EXPECT_EQ(s.changedSinceRead(b), (std::vector<int>{0, 1, 2, 3}));
+
+  // The folder renamed away meanwhile: nothing read, nothing dropped.
+  std::filesystem::rename(host(kPrints), host(kRoot + "prints\\moved\\"));
+  Reread gone = s.reread({0, 1, 2, 3});
+  EXPECT_TRUE(gone.folderGone);
+  EXPECT_EQ(s.editedRecords(), 5);
+  std::filesystem::rename(host(kRoot + "prints\\moved\\"), host(kPrints));
+
+  notes_.messages.clear();
+  const Reread r = s.reread({0, 1, 2, 3});
+  EXPECT_FALSE(r.folderGone);
+  EXPECT_EQ(r.records, (std::vector<int>{0, 3}));
+  std::vector<std::string> dropped;
+  for (const DroppedEdit& d : r.dropped) dropped.push_back(cp1251ToUtf8(d.file + " " + d.mask + ": " + d.why));
+  EXPECT_EQ(dropped, (std::vector<std::string>{
+                         "0000002.zap Sand: файла записи больше нет, правки отброшены",
+                         "0000003.zap Snow: файл записи пуст (0 байт), правки отброшены",
+                         "0000004.zap Ice: поле «" + cp1251ToUtf8(prints().rows[1].name) +
+                             "» больше не читается, правка «0,25» отброшена",
+                     }));
+  EXPECT_TRUE(notes_.messages.empty());  // quiet: no box per record
+  EXPECT_EQ(s.text(0, 2), "6");          // read again: 90 ticks
+  EXPECT_EQ(s.text(0, 1), "0,25");       // the edit stays
+  EXPECT_EQ(s.editedRecordList(), (std::vector<int>{0, 4}));
+  // What is left can be saved.
+  b = s.buildChanges();
+  EXPECT_TRUE(b.failures.empty());
+  EXPECT_TRUE(s.changedSinceRead(b).empty());
+  EXPECT_EQ(b.files.size(), 2u);
+
+  // The section read anew (F5): an edit follows its record changed in its
+  // own file; a file that now holds another record loses it.
+  writeFile(kPrints + "0000001.zap", printRecord("Mud", 120));
+  writeFile(kPrints + "0000005.zap", printRecord("Ash"));
+  writeFile(kPrints + "0000002.zap", printRecord("Sand"));
+  writeFile(kPrints + "0000003.zap", printRecord("Snow"));
+  TableSession fresh = session();
+  const std::vector<DroppedEdit> lost = fresh.adoptEdits(s);
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(cp1251ToUtf8(lost[0].file + " " + lost[0].mask + ": " + lost[0].why),
+            "0000005.zap Dust: в файле теперь другая запись («Ash»), правки отброшены");
+  EXPECT_EQ(fresh.editedRecordList(), std::vector<int>{0});
+  EXPECT_EQ(fresh.text(0, 2), "8");
+  EXPECT_EQ(fresh.text(0, 1), "0,25");
+}
+
+TEST_F(Workbench, ASectionFolderIsThereOnlyAsAFolderOfItsOwn) {
+  writePrints({printRecord("Mud")});
+  EXPECT_TRUE(sectionFolderThere(kPrints));
+  EXPECT_FALSE(sectionFolderThere(kRoot + "prints\\7\\"));
+  std::filesystem::create_directory_symlink(host(kPrints), host(kRoot + "prints\\8"));
+  EXPECT_FALSE(sectionFolderThere(kRoot + "prints\\8\\"));
 }
 
 // ---------------------------------------------------------------------------

@@ -88,20 +88,31 @@ TableFilter parseFilter(std::string_view line, const std::vector<std::string>& c
   const std::string_view name = trimmed(line.substr(0, op));
   const std::string_view value = trimmed(line.substr(op + 1));
   if (name.empty()) return f;
-  const FoldedText prefix(name);
-  std::vector<int> columns;
+  // The column of exactly that name; else every column the name begins.
+  const FoldedText folded(name);
+  std::vector<int> exact, prefixed;
   for (int c = 0; c < static_cast<int>(columnNames.size()); ++c) {
     std::string_view columnName = trimmed(columnNames[c]);
-    if (columnName.size() >= name.size() && prefix.equals(columnName.substr(0, name.size()))) columns.push_back(c);
+    if (folded.equals(columnName)) exact.push_back(c);
+    else if (columnName.size() > name.size() && folded.equals(columnName.substr(0, name.size()))) prefixed.push_back(c);
   }
-  if (columns.empty()) return f;
+  std::vector<int> columns = exact.empty() ? std::move(prefixed) : std::move(exact);
+  // A line not understood filters nothing out: every line, and why.
+  auto refuse = [&](std::string why) {
+    f = TableFilter();
+    f.problem_ = std::move(why) + ru(" Показаны все записи.");
+    return f;
+  };
+  if (columns.empty()) return refuse(ru("Нет столбца «") + std::string(name) + ru("»."));
   if (line[op] == '=') {
     f.kind_ = TableFilter::Kind::Equals;
     f.pattern_ = std::string(value);
     if (!hasWildcard(value)) f.number_ = cellNumber(value);
   } else {
     auto n = cellNumber(value);
-    if (!n) return f;
+    const std::string sign(1, line[op]);
+    if (!n && value.empty()) return refuse(ru("После «") + sign + ru("» нужно число."));
+    if (!n) return refuse(ru("После «") + sign + ru("» нужно число, а «") + std::string(value) + ru("» не число."));
     f.kind_ = line[op] == '>' ? TableFilter::Kind::Greater : TableFilter::Kind::Less;
     f.number_ = n;
   }

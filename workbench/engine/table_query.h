@@ -42,20 +42,24 @@ std::optional<double> cellNumber(std::string_view text);
 
 // The filter line:
 //   TEXT        any cell holds TEXT, letter case aside;
-//   NAME=TEXT   a column whose name begins with NAME (letter case aside)
-//               holds a cell matching TEXT as a whole: "*" and "?" as
-//               wildcards, letter case aside; numbers compare as numbers
-//               ("5" matches "5,0");
+//   NAME=TEXT   the column named NAME (letter case aside), else every
+//               column whose name begins with NAME, holds a cell matching
+//               TEXT as a whole: "*" and "?" as wildcards, letter case
+//               aside; numbers compare as numbers ("5" matches "5,0");
 //   NAME>N, NAME<N   such a column's cell is a number above (below) N.
-// Blanks around NAME and the value are ignored. A NAME that begins no column's name, or a
-// comparison with no number after it, makes the whole line plain TEXT.
-// The empty line matches every line.
+// Blanks around NAME and the value are ignored; a line with nothing before
+// "=", ">" or "<" is plain TEXT. A NAME that names no column, or a
+// comparison with no number after it, lets every line through and says why
+// (problem()). The empty line matches every line.
 class TableFilter {
  public:
   enum class Kind { All, Any, Equals, Greater, Less };
 
   Kind kind() const { return kind_; }
   const std::vector<int>& columns() const { return columns_; }
+  // Why the line filters nothing ("Нет столбца «Nosuch» ..."), cp1251;
+  // empty when the line is understood.
+  const std::string& problem() const { return problem_; }
 
   // Cell c of the line being tested.
   using CellAt = std::function<std::string_view(int column)>;
@@ -68,6 +72,7 @@ class TableFilter {
   FoldedText needle_;         // Any
   std::string pattern_;       // Equals: the wildcard pattern
   std::optional<double> number_;
+  std::string problem_;
 };
 
 TableFilter parseFilter(std::string_view line, const std::vector<std::string>& columnNames);

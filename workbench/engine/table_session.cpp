@@ -6,6 +6,8 @@
 
 #include "core/codecs.h"
 #include "core/record.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/host.h"
 #include "util/cp1251.h"
 
@@ -177,6 +179,8 @@ SaveBuild TableSession::buildChanges() const {
   return b;
 }
 
+bool sectionFolderThere(const std::string& folder) { return folderExists(folder) && !isSymbolicLink(folder); }
+
 std::vector<int> TableSession::changedSinceRead(const SaveBuild& build) const {
   std::vector<int> out;
   const auto host = platform::toHost(folder());
@@ -213,59 +217,132 @@ void TableSession::commitSaved(const SaveBuild& build) {
   maskCounts_.reset();
 }
 
+void TableSession::commitWritten(const SaveBuild& build) {
+  const auto host = platform::toHost(folder());
+  SaveBuild written;
+  for (int record : build.records) {
+    auto it = build.files.find(snap_.records[record].file);
+    ByteString now;
+    if (it == build.files.end() || !host || platform::readWholeFile(*host / it->first, now) != platform::ReadStatus::Ok ||
+        now != it->second)
+      continue;
+    written.records.push_back(record);
+    written.files.insert(*it);
+  }
+  if (written.records.empty()) return;
+  // The marks of the records left stay.
+  auto failures = std::move(failures_);
+  commitSaved(written);
+  failures_ = std::move(failures);
+}
+
 void TableSession::revert() {
   current_.clear();
   failures_.clear();
   maskCounts_.reset();
 }
 
-bool TableSession::reloadRecord(int record) {
-  if (record < 0 || record >= recordCount()) return false;
-  SnapshotRecord fresh;
-  if (!readSnapshotRecord(schema(), folder(), static_cast<std::uint64_t>(record) + 1, fresh)) return false;
-  const SnapshotRecord before = std::exchange(snap_.records[record], std::move(fresh));
-  maskCounts_.reset();
-  if (auto it = current_.find(record); it != current_.end()) {
-    // Only the cells that were edited stay edited; an edit of a row that can
-    // no longer be read cannot stay.
-    const SnapshotRecord& now = snap_.records[record];
-    for (int r = 0; r < rowCount(); ++r)
-      if (it->second[r] == before.texts[r] || !now.readable(r)) it->second[r] = now.texts[r];
-    if (now.texts.same(it->second)) current_.erase(it);
+void TableSession::keepEdits(int record, std::vector<std::string> edited, const CellTexts& was,
+                             const std::string& file, const std::string& mask, std::vector<DroppedEdit>& dropped) {
+  const SnapshotRecord& now = snap_.records[record];
+  for (int r = 0; r < rowCount(); ++r) {
+    if (edited[r] == was[r]) {
+      edited[r] = now.texts[r];
+    } else if (!now.readable(r)) {
+      dropped.push_back({file, mask, ru("поле «") + schema().rows[r].name + ru("» больше не читается, правка «") +
+                                         edited[r] + ru("» отброшена")});
+      edited[r] = now.texts[r];
+    }
   }
-  return true;
+  if (now.texts.same(edited)) current_.erase(record);
+  else current_[record] = std::move(edited);
 }
 
-std::vector<std::string> TableSession::adoptEdits(const TableSession& earlier) {
+Reread TableSession::reread(const std::vector<int>& records) {
+  Reread out;
+  // A folder renamed away is no reason to drop the edits of its records.
+  if (!sectionFolderThere(folder())) {
+    out.folderGone = true;
+    return out;
+  }
+  const auto host = platform::toHost(folder());
+  std::vector<int> wanted;
+  for (int record : records)
+    if (record >= 0 && record < recordCount()) wanted.push_back(record);
+  std::vector<std::optional<SnapshotRecord>> fresh(wanted.size());
+  std::vector<std::string> why(wanted.size());
+  // What reading says is not shown: a record read badly shows so in its
+  // cells, and the edits it loses are listed.
+  forEachIndex(wanted.size(), 1, [&](std::uint64_t i) {
+    const int record = wanted[i];
+    SnapshotRecord r;
+    r.file = snap_.records[record].file;
+    const auto status = host ? platform::readWholeFile(*host / r.file, r.bytes) : platform::ReadStatus::Missing;
+    if (status == platform::ReadStatus::Missing)
+      why[i] = ru("файла записи больше нет");
+    else if (status == platform::ReadStatus::CannotOpen)
+      why[i] = ru("файл записи не читается: ") + platform::reasonText(platform::lastFailure());
+    else if (r.bytes.empty())
+      why[i] = ru("файл записи пуст (0 байт)");
+    if (!why[i].empty()) return true;
+    decodeSnapshotBytes(schema(), record + 1, r);
+    fresh[i] = std::move(r);
+    return true;
+  });
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    const int record = wanted[i];
+    const std::string mask = maskOf(record);
+    auto edits = current_.extract(record);
+    if (!fresh[i]) {
+      if (!edits.empty()) out.dropped.push_back({snap_.records[record].file, mask, why[i] + ru(", правки отброшены")});
+      continue;
+    }
+    const SnapshotRecord before = std::exchange(snap_.records[record], std::move(*fresh[i]));
+    if (!edits.empty()) keepEdits(record, std::move(edits.mapped()), before.texts, before.file, mask, out.dropped);
+    out.records.push_back(record);
+  }
+  maskCounts_.reset();
+  return out;
+}
+
+std::vector<DroppedEdit> TableSession::adoptEdits(const TableSession& earlier) {
   std::unordered_map<std::string_view, std::vector<int>> byBytes, byMask;
+  std::unordered_map<std::string_view, int> byFile;
   for (int i = 0; i < recordCount(); ++i) {
     byBytes[snap_.records[i].bytes].push_back(i);
     byMask[snap_.records[i].mask].push_back(i);
+    byFile.emplace(snap_.records[i].file, i);
   }
-  std::vector<std::string> lost;
+  std::vector<DroppedEdit> dropped;
   maskCounts_.reset();
   for (int old : earlier.editedRecordList()) {
     const SnapshotRecord& was = earlier.snap_.records[old];
+    const std::string& mask = earlier.maskOf(old);
+    auto free = [&](int i) { return !current_.count(i); };
     int found = -1;
     if (auto it = byBytes.find(was.bytes); it != byBytes.end()) {
       for (int i : it->second)
-        if (!current_.count(i) && (found < 0 || snap_.records[i].file == was.file)) found = i;
+        if (free(i) && (found < 0 || snap_.records[i].file == was.file)) found = i;
     }
+    // Changed where it stands: its file still holds a record of its mask.
+    const auto same = byFile.find(was.file);
+    if (found < 0 && same != byFile.end() && free(same->second) && snap_.records[same->second].mask == was.mask)
+      found = same->second;
     if (found < 0) {
-      if (auto it = byMask.find(was.mask); it != byMask.end() && it->second.size() == 1 && !current_.count(it->second[0]))
+      if (auto it = byMask.find(was.mask); it != byMask.end() && it->second.size() == 1 && free(it->second[0]))
         found = it->second[0];
     }
     if (found < 0) {
-      lost.push_back(was.file);
+      dropped.push_back({was.file, mask,
+                         same == byFile.end()
+                             ? ru("записи больше нет, правки отброшены")
+                             : ru("в файле теперь другая запись («") + snap_.records[same->second].mask +
+                                   ru("»), правки отброшены")});
       continue;
     }
-    // Only the cells that were edited carry over.
-    std::vector<std::string> texts = earlier.current_.at(old);
-    for (int r = 0; r < rowCount(); ++r)
-      if (texts[r] == was.texts[r] || !snap_.records[found].readable(r)) texts[r] = snap_.records[found].texts[r];
-    if (!snap_.records[found].texts.same(texts)) current_[found] = std::move(texts);
+    keepEdits(found, earlier.current_.at(old), was.texts, was.file, mask, dropped);
   }
-  return lost;
+  return dropped;
 }
 
 // ---------------------------------------------------------------------------

@@ -33,6 +33,25 @@ struct CellChange {
   std::string before, after;
 };
 
+// Edits the table could not keep when it read records again: the record's
+// file and mask (as the table showed them) and why.
+struct DroppedEdit {
+  std::string file;
+  std::string mask;
+  std::string why;  // cp1251
+};
+
+// What reading records of the section again found.
+struct Reread {
+  bool folderGone = false;           // the section folder is gone: nothing was read or changed
+  std::vector<int> records;          // read again, their edits kept where they still apply
+  std::vector<DroppedEdit> dropped;  // edits that could not be kept
+};
+
+// The section folder is there as a folder of its own: not renamed away or
+// deleted, and no symbolic link (which a save never writes through).
+bool sectionFolderThere(const std::string& folder);
+
 struct CellFailure {
   int record = 0;
   int row = 0;
@@ -97,30 +116,44 @@ class TableSession {
   std::optional<std::string> failure(int record, int row) const;
 
   // The records of a build whose files no longer hold the bytes the table
-  // read (something else wrote them since): writing over them would lose
-  // that.
+  // read (something else wrote them since, or they are gone): writing over
+  // them would lose that.
   std::vector<int> changedSinceRead(const SaveBuild& build) const;
   // After the files of a build were written: they are what was read now,
   // and no edit is left.
   void commitSaved(const SaveBuild& build);
+  // After a save that failed part way: the records of the build whose files
+  // hold their new bytes now are saved; the others keep their edits.
+  void commitWritten(const SaveBuild& build);
   // Drops every edit.
   void revert();
-  // Reads one record again (another window wrote it); its edits stay where
-  // they differ from what is read now. False when the file is gone.
-  bool reloadRecord(int record);
+  // Drops the failure marks of every cell.
+  void clearFailures() { failures_.clear(); }
+  // Reads records again (another window or program wrote them); their
+  // edits stay where they differ from what is read now. A record whose
+  // file is gone, empty or unreadable keeps its old texts and loses its
+  // edits; so does a cell whose row can no longer be read. Quiet: what
+  // reading says goes nowhere, the dropped edits say why.
+  Reread reread(const std::vector<int>& records);
 
   // Takes over the edits of an earlier session of the same section after
-  // its records were read anew (records created, deleted or renumbered
-  // elsewhere): each edited record is found again by its bytes as read, else
-  // by its mask when exactly one record has it. Returns the files (of the
-  // earlier session) whose edits found no record.
-  std::vector<std::string> adoptEdits(const TableSession& earlier);
+  // its records were read anew (records created, deleted, renumbered or
+  // changed elsewhere): each edited record is found again by its bytes as
+  // read, else in its own file when that still holds its mask, else by its
+  // mask when exactly one record has it. Returns the edits (of the earlier
+  // session) that found no record or no readable cell.
+  std::vector<DroppedEdit> adoptEdits(const TableSession& earlier);
 
   // The masks: field 1 as the scan takes it, or the mask cell once edited.
   const std::string& maskOf(int record) const;
 
  private:
   std::vector<std::string> currentTexts(int record) const;
+  // The edits of a record carried over to its texts as read now (`was`: its
+  // texts when the edits were made) where the row is still readable; the
+  // others are dropped and listed.
+  void keepEdits(int record, std::vector<std::string> edited, const CellTexts& was, const std::string& file,
+                 const std::string& mask, std::vector<DroppedEdit>& dropped);
   bool maskFree(const std::string& mask, int record) const;
   // How many records carry each mask, as the section stands with its edits
   // (made when first needed, kept up to date by apply).
