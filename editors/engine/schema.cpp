@@ -180,6 +180,7 @@ bool isRowKey(std::string_view key) {
 }
 
 int rowByKey(const Schema& schema, std::string_view key) {
+  if (key.empty()) return -1;  // the key of no row, though a row made by hand has it
   for (int i = 0; i < static_cast<int>(schema.rows.size()); ++i)
     if (schema.rows[i].key == key) return i;
   return -1;

@@ -240,7 +240,7 @@ Schema buildSchema(const SchemaDef& def, std::string folder);
 bool isRowKey(std::string_view key);
 
 // The 0-based index of the row with this key (exact, with case), -1 when no
-// row of the schema has it.
+// row of the schema has it (and for an empty key).
 int rowByKey(const Schema& schema, std::string_view key);
 
 // ---------------------------------------------------------------------------

@@ -128,6 +128,10 @@ TEST(SchemaDeclaration, ARowIsFoundByItsKeyAlone) {
   EXPECT_EQ(rowByKey(s, "index"), 13);
   // Neither the shown name, another case, a prefix nor an empty key.
   for (const char* none : {"Name part", "Min", "NAME", "name_", "nam", ""}) EXPECT_EQ(rowByKey(s, none), -1) << none;
+  // A row made by hand has no key to be found by.
+  Schema byHand;
+  byHand.rows.push_back(makeRow("Name", fieldAt(1), Codec::Name, CheckKind::Mask));
+  EXPECT_EQ(rowByKey(byHand, ""), -1);
 }
 
 // Every section the program knows: its keys are [a-z0-9_]+ and unique in it,
