@@ -400,6 +400,19 @@ TEST_F(Workbench, EditsOfRecordsChangedOnDiskStayWhereTheyStillApply) {
   EXPECT_EQ(fresh.editedRecordList(), std::vector<int>{0});
   EXPECT_EQ(fresh.text(0, 2), "8");
   EXPECT_EQ(fresh.text(0, 1), "0,25");
+
+  // A save that failed after writing one of two files: that one is saved,
+  // the other keeps its edit.
+  auto p = fresh.propose(2, 1, "0,75");
+  ASSERT_TRUE(p.accepted);
+  fresh.apply(p.changes);
+  b = fresh.buildChanges();
+  ASSERT_EQ(b.files.size(), 2u);
+  writeFile(kPrints + "0000001.zap", b.files.at("0000001.zap"));
+  fresh.commitWritten(b);
+  EXPECT_EQ(fresh.editedRecordList(), std::vector<int>{2});
+  EXPECT_EQ(fresh.loadedText(0, 1), "0,25");
+  EXPECT_TRUE(fresh.changedSinceRead(fresh.buildChanges()).empty());
 }
 
 TEST_F(Workbench, ASectionFolderIsThereOnlyAsAFolderOfItsOwn) {

@@ -335,7 +335,7 @@ std::vector<DroppedEdit> TableSession::adoptEdits(const TableSession& earlier) {
     if (found < 0) {
       dropped.push_back({was.file, mask,
                          same == byFile.end()
-                             ? ru("записи больше нет, правки отброшены")
+                             ? ru("файла записи больше нет, правки отброшены")
                              : ru("в файле теперь другая запись («") + snap_.records[same->second].mask +
                                    ru("»), правки отброшены")});
       continue;
