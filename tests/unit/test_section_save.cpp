@@ -290,6 +290,7 @@ TEST_F(SectionSaving, LeftoversOfAnInterruptedSaveAreSettled) {
         else writeFile(win, data);
       }
       Files after = c.after;
+      kessik::test::PowerCutWatch watch;  // what settling renames is on the disk, and its folders synced
       if (std::string(next) == "save") {
         const std::string added = recordFileName(after.size() + 1);
         ASSERT_TRUE(saveSectionRecords(section, {{added, rec(9, 'x')}}).ok);
@@ -303,6 +304,7 @@ TEST_F(SectionSaving, LeftoversOfAnInterruptedSaveAreSettled) {
       Files section2;
       for (const auto& [rel, bytes] : tree("C:\\src\\prints\\2")) section2[rel] = bytes;
       EXPECT_EQ(section2, after);
+      EXPECT_EQ(watch.faults(), std::vector<std::string>{});
       EXPECT_EQ(tree("C:\\src\\prints").size(), after.size() + 3) << "only the two sections and their records";
       EXPECT_FALSE(hostExists("C:\\src\\prints.~kessik-lock"));
     }
