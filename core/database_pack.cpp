@@ -295,13 +295,27 @@ bool packInto(const std::string& folder, const std::string& file, Progress& prog
   }
   // The folder as an interrupted unpack or section save may have left it:
   // put right first.
-  if (t && (!settleInterruptedUnpack(*t) || !settleSectionLeftovers(folder))) {
+  if (t && !settleInterruptedUnpack(*t)) {
     error(settleFailedText(folder) + ru(" База ") + file + ru(" не запакована."));
+    return false;
+  }
+  if (std::string why; t && !settleSectionLeftovers(folder, &why)) {
+    error(why + ru(" База ") + file + ru(" не запакована."));
     return false;
   }
   std::error_code ec;
   if (!hostFolder || !fs::is_directory(fs::status(*hostFolder, ec))) {
     error(ru("Папки исходника ") + folder + ru(" нет. База ") + file + ru(" не запакована."));
+    return false;
+  }
+  // What no settling can put right (a write of a record cut short by an
+  // older program: its record may be old or new) is never packed unseen.
+  if (const auto left = findSaveLeftovers(folder); !left.empty()) {
+    std::string text = ru("В папке ") + folder + ru(" остались следы прерванной записи, которые запаковка не может "
+                                                     "поправить сама:");
+    for (std::size_t i = 0; i < left.size() && i < 5; ++i) text += "\n" + leftoverText(left[i]);
+    if (left.size() > 5) text += "\n" + ru("и ещё ") + number(left.size() - 5);
+    error(text + "\n" + ru("База ") + file + ru(" не запакована."));
     return false;
   }
 

@@ -1,5 +1,6 @@
 #include "core/section_save.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <new>
 #include <memory>
@@ -19,13 +20,80 @@ namespace {
 
 void error(const std::string& text) { messageDialog(Icon::Error, text); }
 
+// ": на диске нет места" for a message that tells of a failed step.
+std::string becauseOf(const platform::SystemError& why) {
+  return why.reason == platform::Failure::None ? std::string() : ": " + platform::reasonText(why);
+}
+
+// The staged road's two names beside the section folder "D\2\": the files
+// are staged in "D\2.~kessik-saving\" and the folder is renamed to
+// "D\2.~kessik-saved\" once all of them are on the disk. That rename is the
+// moment the save takes place: whoever finds the first name removes it,
+// whoever finds the second puts its files in place.
+struct StagePlaces {
+  fs::path staging, staged;
+};
+
+StagePlaces stagePlaces(const TreePlaces& t) {
+  StagePlaces s{t.target, t.target};
+  s.staging += ".~kessik-saving";
+  s.staged += ".~kessik-saved";
+  return s;
+}
+
+// "D\2.~kessik-saved\", for messages.
+std::string stagedFolderName(const TreePlaces& t) { return withoutTrailingBackslash(t.folder) + ".~kessik-saved\\"; }
+
+// Moves the staged files into the section folder (each rename synced) and
+// removes the staged folder. False when one would not move.
+bool placeStaged(const fs::path& staged, const fs::path& target) {
+  std::vector<fs::path> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(staged, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(it->path().filename());
+  if (ec) return false;
+  for (const fs::path& name : names) {
+    if (!platform::renameDurably(staged / name, target / name)) return false;
+  }
+  if (!removeTree(staged)) return false;
+  platform::syncFolder(staged.parent_path());
+  return true;
+}
+
+// What an interrupted save of this section left beside it, put right: the
+// trees of the section road first (the folder back in its place), then the
+// staged road's folders.
+bool settleSection(const TreePlaces& t, std::string& why) {
+  if (!settleInterruptedUnpack(t)) {
+    why = settleFailedText(t.folder);
+    return false;
+  }
+  const StagePlaces s = stagePlaces(t);
+  if (fs::is_directory(entryStatus(s.staged)) && !platform::isLink(s.staged)) {
+    if (!placeStaged(s.staged, t.target)) {
+      const platform::SystemError reason = platform::lastFailure();
+      why = ru("Сохранение записей раздела ") + t.folder +
+            ru(" было прервано, и довести его до конца не удалось") + becauseOf(reason) +
+            ru(". Новые записи ждут в папке ") + stagedFolderName(t) +
+            ru("; пока они там, в разделе старые записи вперемешку с новыми.");
+      return false;
+    }
+  }
+  bool ok = true;
+  for (const fs::path& ours : {s.staging, s.staged})
+    if (fs::exists(entryStatus(ours))) ok = removeTree(ours) && ok;
+  if (!ok) why = settleFailedText(t.folder);
+  return ok;
+}
+
 // What stops the section road: an entry it cannot carry into the new tree
-// as it is (a link, a special file) or a step that failed.
+// as it is (a pipe or a device on a file system without links) or a step
+// that failed.
 enum class Built { Done, CannotCarry, Failed };
 
-// The new tree gets every entry of the old one: files linked (copied where
-// the file system has no links), folders made anew, the changed files left
-// to the caller.
+// The new tree gets every entry of the old one: files and links linked (a
+// link as itself, never followed), copied where the file system has no
+// links, folders made anew, the changed files left to the caller.
 class TreeCopier {
  public:
   TreeCopier(const std::set<fs::path>& changed, Progress& progress) : changed_(changed), progress_(progress) {}
@@ -35,24 +103,40 @@ class TreeCopier {
     for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
       const fs::path name = it->path().filename();
       if (top && changed_.count(name)) continue;
-      if (platform::isLink(it->path())) return Built::CannotCarry;
       std::error_code st;
       const fs::file_status status = it->symlink_status(st);
       if (fs::is_directory(status)) {
-        if (!platform::makeFolder(to / name)) return Built::Failed;
+        if (!platform::makeFolder(to / name)) return fail(to / name);
         const Built inner = copy(it->path(), to / name, false);
         if (inner != Built::Done) return inner;
-      } else if (fs::is_regular_file(status)) {
-        if (!platform::linkFile(it->path(), to / name) && !copyFile(it->path(), to, name)) return Built::Failed;
-        crashPoint("section-link");
-        progress_.setPosition(++done_);
-      } else {
-        return Built::CannotCarry;
+        continue;
       }
+      if (!platform::linkFile(it->path(), to / name)) {
+        if (fs::is_symlink(status)) {
+          std::error_code made;
+          fs::copy_symlink(it->path(), to / name, made);
+          if (made) return Built::CannotCarry;
+        } else if (!fs::is_regular_file(status)) {
+          return Built::CannotCarry;
+        } else if (!copyFile(it->path(), to, name)) {
+          return fail(it->path());
+        }
+      }
+      crashPoint("section-link");
+      progress_.setPosition(++done_);
     }
-    return ec ? Built::Failed : Built::Done;
+    if (ec) {
+      platform::noteFailure(ec.category() == std::generic_category()
+                                ? platform::errnoError(ec.value())
+                                : platform::hostError(static_cast<unsigned long>(ec.value())));
+      return fail(from);
+    }
+    return Built::Done;
   }
   std::uint64_t done() const { return done_; }
+  // The entry a failed step was about, and why it failed.
+  const fs::path& failedAt() const { return failedAt_; }
+  const platform::SystemError& why() const { return why_; }
 
  private:
   static bool copyFile(const fs::path& file, const fs::path& folder, const fs::path& name) {
@@ -61,41 +145,72 @@ class TreeCopier {
     platform::FolderWriter writer(folder);
     return writer.write(name, bytes);
   }
+  Built fail(const fs::path& at) {
+    failedAt_ = at;
+    why_ = platform::lastFailure();
+    return Built::Failed;
+  }
 
   const std::set<fs::path>& changed_;
   Progress& progress_;
   std::uint64_t done_ = 0;
+  fs::path failedAt_;
+  platform::SystemError why_;
 };
 
-// The second line of "Error, Saving": the file and why it failed.
-std::string saveFailureLine(const std::string& file, const platform::ReplacingFile& out) {
-  return platform::failureLine(platform::FileDeed::Write, file, out.error());
+// "Error, Saving" and the record, with a line naming it and the reason.
+void savingFailed(const std::string& path, const platform::SystemError& why) {
+  messageBoxEx("Error, Saving" + path + platform::failureLine(platform::FileDeed::Write, path, why), "Error",
+               Icon::Error);
 }
 
-// One by one, each replaced whole and synced.
-SectionSave saveOneByOne(const std::string& folder, const fs::path& host, const std::vector<RecordBytes>& files,
-                         Progress& progress) {
-  SectionSave r;
-  // Every file is written whole beside its record first; only then do they
-  // take their places, so a write that fails (a full disk) changes no record.
-  std::vector<std::unique_ptr<platform::ReplacingFile>> staged;
+// The staged road: every file written whole and synced in the staging
+// folder, the folder renamed (the save takes place), the files renamed over
+// their records.
+SectionSave saveStaged(const std::string& folder, const TreePlaces& t, const std::vector<RecordBytes>& files,
+                       Progress& progress) {
+  const StagePlaces s = stagePlaces(t);
+  if (!platform::makeFolder(s.staging)) {
+    savingFailed(folder + files.front().file, platform::lastFailure());
+    return {};
+  }
+  std::uint64_t done = 0;
   for (const RecordBytes& f : files) {
-    auto file = std::make_unique<platform::ReplacingFile>(host / platform::toHost(folder + f.file)->filename());
-    if (!file->isOpen() || !file->write(f.bytes) || !file->flush()) {
-      messageBoxEx("Error, Saving" + folder + f.file + saveFailureLine(folder + f.file, *file), "Error", Icon::Error);
-      return r;
+    const fs::path name = platform::toHost(folder + f.file)->filename();
+    platform::ReplacingFile out(s.staging / name);
+    if (!out.isOpen() || !out.write(f.bytes) || !out.commit()) {
+      savingFailed(folder + f.file, out.error());
+      removeTree(s.staging);
+      return {};
     }
-    staged.push_back(std::move(file));
-  }
-  for (std::size_t i = 0; i < staged.size(); ++i) {
-    if (!staged[i]->commit()) {
-      messageBoxEx("Error, Saving" + folder + files[i].file + saveFailureLine(folder + files[i].file, *staged[i]),
-                   "Error", Icon::Error);
-      return r;
-    }
+    // The record keeps its permissions, as a file replaced in place does.
+    std::error_code ec;
+    const fs::file_status old = fs::status(t.target / name, ec);
+    if (!ec && fs::is_regular_file(old)) fs::permissions(s.staging / name, old.permissions(), ec);
     crashPoint("import-record");
-    progress.setPosition(++r.written);
+    progress.setPosition(++done);
   }
+  if (!platform::renameDurably(s.staging, s.staged)) {
+    savingFailed(folder + files.front().file, platform::lastFailure());
+    removeTree(s.staging);
+    return {};
+  }
+  crashPoint("section-published");
+  SectionSave r;
+  for (const RecordBytes& f : files) {
+    const fs::path name = platform::toHost(folder + f.file)->filename();
+    if (!platform::renameDurably(s.staged / name, t.target / name)) {
+      const platform::SystemError why = platform::lastFailure();
+      error(ru("Записи раздела ") + folder + ru(" сохранены не все: файл ") + folder + f.file +
+            ru(" не удалось поставить на место") + becauseOf(why) + ru(". Новые записи ждут в папке ") +
+            stagedFolderName(t) + ru("; следующая запись в эту базу или её запаковка поставят их на место."));
+      return r;
+    }
+    crashPoint("section-placed");
+    ++r.written;
+  }
+  removeTree(s.staged);
+  platform::syncFolder(s.staged.parent_path());
   r.ok = true;
   return r;
 }
@@ -103,16 +218,19 @@ SectionSave saveOneByOne(const std::string& folder, const fs::path& host, const 
 // Built beside the folder, synced, swapped in whole.
 Built saveAsNewTree(const TreePlaces& t, const std::vector<RecordBytes>& files, const std::set<fs::path>& changed,
                     Progress& progress) {
+  const std::string building = withoutTrailingBackslash(t.folder) + ".~kessik\\";
   if (!platform::makeFolder(t.building)) {
-    error(ru("Не удалось создать папку ") + withoutTrailingBackslash(t.folder) + ru(".~kessik\\ для нового раздела ") +
-          t.folder + ru(". Ничего не записано."));
+    error(ru("Не удалось создать папку ") + building + ru(" для нового раздела ") + t.folder +
+          becauseOf(platform::lastFailure()) + ru(". Ничего не записано."));
     return Built::Failed;
   }
   TreeCopier copier(changed, progress);
   const Built carried = copier.copy(t.target, t.building, true);
   if (carried == Built::CannotCarry) return carried;
   if (carried == Built::Failed) {
-    error(ru("Не удалось перенести файлы раздела ") + t.folder + ru(" в новую папку рядом с ним. Ничего не записано."));
+    const auto at = platform::fromHost(copier.failedAt());
+    error(ru("Не удалось перенести файлы раздела ") + t.folder + ru(" в новую папку рядом с ним (") +
+          (at ? *at : building) + ")" + becauseOf(copier.why()) + ru(". Ничего не записано."));
     return carried;
   }
   platform::FolderWriter writer(t.building);
@@ -120,20 +238,23 @@ Built saveAsNewTree(const TreePlaces& t, const std::vector<RecordBytes>& files, 
   for (const RecordBytes& f : files) {
     const fs::path name = platform::toHost(t.folder + f.file)->filename();
     if (!writer.write(name, f.bytes)) {
-      error(ru("Ошибка записи файла ") + t.folder + f.file + ru(" в новую папку раздела. Ничего не записано."));
+      error(ru("Ошибка записи файла ") + t.folder + f.file + ru(" в новую папку раздела") +
+            becauseOf(platform::lastFailure()) + ru(". Ничего не записано."));
       return Built::Failed;
     }
     crashPoint("import-record");
     progress.setPosition(++done);
   }
   if (!platform::syncTree(t.building)) {
-    error(ru("Не удалось записать на диск новый раздел ") + t.folder + ru(". Ничего не записано."));
+    error(ru("Не удалось записать на диск новый раздел ") + t.folder + becauseOf(platform::lastFailure()) +
+          ru(". Ничего не записано."));
     return Built::Failed;
   }
   crashPoint("section-synced");
   const Placing placed = putTreeInPlace(t);
   if (placed == Placing::Failed) {
-    error(ru("Не удалось поставить новый раздел на место папки ") + t.folder + ru(". Ничего не записано."));
+    error(ru("Не удалось поставить новый раздел на место папки ") + t.folder + becauseOf(platform::lastFailure()) +
+          ru(". Ничего не записано."));
     return Built::Failed;
   }
   if (placed == Placing::OldTreeStays)
@@ -150,10 +271,47 @@ bool plainFileName(const std::string& name) {
   return name.find(std::string(platform::kTemporarySuffix)) == std::string::npos;
 }
 
+// The temporary files a write of one of these records cut short left beside
+// it ("0000001.zap.~kessik", "0000001.zap.~kessik1" ...): the record now
+// holds bytes newer than any of them.
+void removeTemporariesOf(const fs::path& folder, const std::set<fs::path>& names) {
+  for (const fs::path& name : names) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      fs::path temp = folder / name;
+      temp += std::string(platform::kTemporarySuffix) + (attempt ? std::to_string(attempt) : std::string());
+      const fs::file_status status = entryStatus(temp);
+      if (!fs::exists(status)) break;
+      std::error_code ec;
+      if (fs::is_regular_file(status)) fs::remove(temp, ec);
+    }
+  }
+}
+
+// The road by the number of files, as kFewRecordFiles says.
+SectionSave saveByRoad(const std::string& folder, const TreePlaces& t, const std::vector<RecordBytes>& files,
+                       const std::set<fs::path>& changed, Progress& progress) {
+  ProgressScope scope(progress);
+  progress.setLine1(folder);
+  progress.setStage(ru("Запись изменённых записей..."));
+  if (files.size() > kFewRecordFiles) {
+    std::uint64_t entries = files.size();
+    std::error_code ec;
+    for (fs::directory_iterator it(t.target, ec), end; !ec && it != end; it.increment(ec)) ++entries;
+    progress.setMaximum(entries);
+    const Built built = saveAsNewTree(t, files, changed, progress);
+    if (built == Built::Done) return {true, files.size()};
+    removeTree(t.building);
+    if (built == Built::Failed) return {};
+    // An entry the new tree cannot hold as it is: staged after all.
+  }
+  progress.setMaximum(files.size());
+  return saveStaged(folder, t, files, progress);
+}
+
 SectionSave saveUnder(const std::string& folder, const TreePlaces& t, std::vector<RecordBytes>& files,
                       Progress& progress) {
-  if (!settleInterruptedUnpack(t)) {
-    error(settleFailedText(folder) + ru(" Ничего не записано."));
+  if (std::string why; !settleSection(t, why)) {
+    error(why + ru(" Ничего не записано."));
     return {};
   }
   if (platform::isLink(t.target) || !fs::is_directory(entryStatus(t.target))) {
@@ -171,29 +329,55 @@ SectionSave saveUnder(const std::string& folder, const TreePlaces& t, std::vecto
       error(ru("Запись ") + folder + f.file + ru(" пуста: такой записи не бывает. Ничего не записано."));
       return {};
     }
-    if (!changed.insert(platform::toHost(folder + f.file)->filename()).second) {
+    const fs::path name = platform::toHost(folder + f.file)->filename();
+    if (!changed.insert(name).second) {
       error(ru("Файл записи ") + folder + f.file + ru(" назван для записи дважды. Ничего не записано."));
+      return {};
+    }
+    // A folder under a record's name is the user's: never replaced.
+    if (fs::is_directory(entryStatus(t.target / name))) {
+      savingFailed(folder + f.file, platform::failureOf(platform::Failure::IsFolder));
       return {};
     }
   }
   if (files.empty()) return {true, 0};
+  SectionSave saved = saveByRoad(folder, t, files, changed, progress);
+  if (saved.ok) removeTemporariesOf(t.target, changed);
+  return saved;
+}
 
-  ProgressScope scope(progress);
-  progress.setLine1(folder);
-  progress.setStage(ru("Запись изменённых записей..."));
-  if (files.size() > kFewRecordFiles) {
-    std::uint64_t entries = files.size();
-    std::error_code ec;
-    for (fs::directory_iterator it(t.target, ec), end; !ec && it != end; it.increment(ec)) ++entries;
-    progress.setMaximum(entries);
-    const Built built = saveAsNewTree(t, files, changed, progress);
-    if (built == Built::Done) return {true, files.size()};
-    removeTree(t.building);
-    if (built == Built::Failed) return {};
-    // A link or a special file in the folder: one by one after all.
+bool isDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+// Only the names are read (the type the folder listing gives), so a walk
+// over a large tree costs little beside reading its records.
+void findBelow(const fs::path& host, const std::string& win, std::vector<SaveLeftover>& out) {
+  const std::string ours(platform::kTemporarySuffix);
+  const fs::path::string_type hostOurs = fs::path(ours).native();
+  std::error_code ec;
+  for (fs::directory_iterator it(host, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path hostName = it->path().filename();
+    std::error_code st;
+    const bool folder = !it->is_symlink(st) && it->is_directory(st);
+    const bool marked = hostName.native().find(hostOurs) != fs::path::string_type::npos;
+    if (!marked && !folder) continue;
+    const auto name = platform::nameFromHost(hostName);
+    if (!name) continue;
+    const std::string path = win + *name + (folder ? "\\" : "");
+    if (!marked) {
+      findBelow(it->path(), path, out);
+      continue;
+    }
+    const std::size_t at = name->find(ours);
+    const std::string rest = name->substr(at);
+    if (rest == ".~kessik-lock") continue;
+    SaveLeftover l;
+    l.path = path;
+    if (folder && rest == ".~kessik-saved" && isDigits(name->substr(0, at)))
+      l.kind = SaveLeftover::Kind::UnfinishedSave;
+    else if (!folder && at > 0 && (rest == ours || isDigits(rest.substr(ours.size()))))
+      l.kind = SaveLeftover::Kind::TemporaryFile;
+    out.push_back(std::move(l));
   }
-  progress.setMaximum(files.size());
-  return saveOneByOne(folder, t.target, files, progress);
 }
 
 }  // namespace
@@ -212,6 +396,9 @@ SectionLock::SectionLock(const std::string& sectionFolder) : databaseFolder_(dat
                   "Дождитесь его конца.");
   else if (!held_)
     refusal_ = t ? refusal : ru("Папки ") + databaseFolder_ + ru(" нет.");
+  // Whoever holds the database reads and writes its sections as the last
+  // save left them: an interrupted one finished or undone first.
+  if (held_ && !settleSectionLeftovers(databaseFolder_, &refusal_)) held_ = false;
 }
 
 SectionSave saveSectionRecords(const std::string& sectionFolder, std::vector<RecordBytes> files, Progress& progress,
@@ -231,32 +418,63 @@ SectionSave saveSectionRecords(const std::string& sectionFolder, std::vector<Rec
   try {
     return saveUnder(folder, *t, files, progress);
   } catch (const std::bad_alloc&) {
+    // Before the staged save took place: it goes with what was built.
     removeTree(t->building);
+    removeTree(stagePlaces(*t).staging);
     error(ru("Не хватает памяти для записи раздела ") + folder + ru(". Ничего не записано."));
     return {};
   }
 }
 
-bool settleSectionLeftovers(const std::string& databaseFolder) {
+bool settleSectionLeftovers(const std::string& databaseFolder, std::string* why) {
   const auto host = platform::toHost(withoutTrailingBackslash(databaseFolder));
   if (!host) return true;
   std::set<std::string> sections;
   std::error_code ec;
   for (fs::directory_iterator it(*host, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    // Only a section's own: "2.~kessik", "2.~kessik-old".
+    // Only a section's own: "2.~kessik", "2.~kessik-old", "2.~kessik-saving", "2.~kessik-saved".
     const std::size_t digits = name.find_first_not_of("0123456789");
     if (digits == 0 || digits == std::string::npos) continue;
     const std::string rest = name.substr(digits);
-    if (rest == ".~kessik" || rest == ".~kessik-old") sections.insert(name.substr(0, digits));
+    if (rest == ".~kessik" || rest == ".~kessik-old" || rest == ".~kessik-saving" || rest == ".~kessik-saved")
+      sections.insert(name.substr(0, digits));
   }
   bool ok = true;
   for (const std::string& section : sections) {
-    const auto win = platform::nameFromHost(section);
-    const auto t = win ? treePlaces(withTrailingBackslash(databaseFolder) + *win + "\\") : std::nullopt;
-    ok = t && settleInterruptedUnpack(*t) && ok;
+    const auto t = treePlaces(withTrailingBackslash(databaseFolder) + section + "\\");
+    std::string failed;
+    if (t && settleSection(*t, failed)) continue;
+    if (why && ok) *why = failed;
+    ok = false;
   }
   return ok;
+}
+
+std::vector<SaveLeftover> findSaveLeftovers(const std::string& folder) {
+  std::vector<SaveLeftover> out;
+  const std::string win = withTrailingBackslash(folder);
+  if (const auto host = platform::toHost(withoutTrailingBackslash(win))) findBelow(*host, win, out);
+  std::sort(out.begin(), out.end(), [](const SaveLeftover& a, const SaveLeftover& b) { return a.path < b.path; });
+  return out;
+}
+
+std::string leftoverText(const SaveLeftover& l) {
+  switch (l.kind) {
+    case SaveLeftover::Kind::UnfinishedSave: {
+      const std::string section = l.path.substr(0, l.path.rfind(".~kessik-saved")) + "\\";
+      return l.path + ru(": сохранение записей раздела ") + section +
+             ru(" прервано после того, как состоялось: в разделе старые записи вперемешку с новыми, новые ждут "
+                "здесь. Их поставит на место следующая запись в эту базу или её запаковка.");
+    }
+    case SaveLeftover::Kind::TemporaryFile:
+      return l.path + ru(": временный файл прерванной записи; файл ") + l.path.substr(0, l.path.rfind(".~kessik")) +
+             ru(" мог остаться старым, а раздел - записанным наполовину. Проверьте его и удалите временный файл.");
+    case SaveLeftover::Kind::Other:
+      break;
+  }
+  return l.path + ru(": остаток прерванной записи или распаковки; старые записи на месте. Его уберёт следующая "
+                     "запись в эту базу, распаковка или запаковка.");
 }
 
 }  // namespace kessik

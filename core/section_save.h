@@ -28,7 +28,10 @@ namespace kessik {
 // without waiting and held while the object lives. Not held when another
 // run (an unpack, a pack, an import, another window's save) works on that
 // database; where no lock file can be made (a read-only source tree) it
-// counts as held, as nothing can be written there anyway.
+// counts as held, as nothing can be written there anyway. Once taken, what
+// interrupted saves left in the database is put right
+// (settleSectionLeftovers), so the holder reads every section whole; not
+// held when that fails.
 class SectionLock {
  public:
   explicit SectionLock(const std::string& sectionFolder);
@@ -38,8 +41,8 @@ class SectionLock {
   // The database folder, with a trailing backslash.
   const std::string& databaseFolder() const { return databaseFolder_; }
   static std::string databaseFolderOf(const std::string& sectionFolder);
-  // Why it is not held ("Папка D сейчас занята другим процессом ..."), for
-  // a refusal.
+  // Why it is not held ("Папка D сейчас занята другим процессом ...", or
+  // why an interrupted save could not be put right), for a refusal.
   const std::string& busyText() const { return refusal_; }
 
  private:
@@ -55,19 +58,26 @@ struct RecordBytes {
   ByteString bytes;
 };
 
-// At most this many files are written one by one (each replaced whole and
-// synced); a kill between two of them leaves some written. More build the
-// section anew beside its folder ("2.~kessik\": the unchanged files linked,
-// or copied where the file system has no links, the changed ones written),
-// sync it and swap it in whole, so a kill or a power cut at any moment
-// leaves the old section or the new one and nothing else; a section holding
-// a link or a special file is written one by one as well.
+// Every save is all or nothing, whatever the folder holds. At most this many
+// files (and any number where the section cannot be built anew, below) are
+// staged whole and synced in "2.~kessik-saving\" beside the section folder;
+// one rename of that folder to "2.~kessik-saved\" is the moment the save
+// takes place, and each staged file is then renamed over its record. A kill
+// or a power cut before that rename leaves the old records (the staged files
+// go with the next settling), after it the new ones (the next settling
+// renames what is still staged). More files build the section anew beside
+// its folder ("2.~kessik\": the unchanged files and links linked, or copied
+// where the file system has no links, the changed ones written), sync it and
+// swap it in whole. A link in the folder is carried as a link, never
+// followed; an entry that cannot be carried (a pipe on a file system without
+// links) sends the save down the staged road.
 inline constexpr std::size_t kFewRecordFiles = 8;
 
 struct SectionSave {
   bool ok = false;
-  // Files that hold their new bytes now: all of them when ok; on the
-  // section road none otherwise, one by one those written before a failure.
+  // Files that hold their new bytes now: all of them when ok, none on a
+  // failure before the save took place; after it (a rename that failed) the
+  // ones in place, the rest put in place by the next settling.
   std::size_t written = 0;
 };
 
@@ -75,14 +85,33 @@ struct SectionSave {
 // nothing as above, after putting right what an interrupted save left beside
 // it. Takes the section's lock unless the caller holds it already (held).
 // Failures are shown through the notifier (one message, naming the file or
-// folder); a refusal (the lock busy, no such folder, a name that is no file
-// name of the folder) changes nothing.
+// folder and the reason); a refusal (the lock busy, no such folder, a name
+// that is no file name of the folder, a name that is a folder) changes
+// nothing.
 SectionSave saveSectionRecords(const std::string& sectionFolder, std::vector<RecordBytes> files,
                                Progress& progress = noProgress(), const SectionLock* held = nullptr);
 
 // What interrupted saves of sections left inside a database folder
-// ("2.~kessik\", "2.~kessik-old\"), put right: packing calls it before it
-// reads. False when something could not be put right.
-bool settleSectionLeftovers(const std::string& databaseFolder);
+// ("2.~kessik\", "2.~kessik-old\", "2.~kessik-saving\", "2.~kessik-saved\"),
+// put right: an unfinished new section or staged save goes, a save that took
+// place is finished. Every writer of the database and packing call it, under
+// the database's lock. False when something could not be put right, with
+// the reason in why (when given).
+bool settleSectionLeftovers(const std::string& databaseFolder, std::string* why = nullptr);
+
+// What an interrupted write left below a folder, at any depth (links are not
+// entered): every entry with ".~kessik" in its name but a lock file.
+struct SaveLeftover {
+  enum class Kind {
+    UnfinishedSave,  // "2.~kessik-saved\": the section holds old and new records until it is settled
+    TemporaryFile,   // "0000003.zap.~kessik" in a folder: a write cut short; its record may be old or new
+    Other,           // a new or old tree, a staged save: the old records stand
+  };
+  Kind kind = Kind::Other;
+  std::string path;  // Windows path (a folder's with a trailing backslash)
+};
+std::vector<SaveLeftover> findSaveLeftovers(const std::string& folder);
+// One line for it, naming the path first (for check and for refusals).
+std::string leftoverText(const SaveLeftover& leftover);
 
 }  // namespace kessik

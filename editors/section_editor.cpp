@@ -572,7 +572,10 @@ void SectionEditor::SaveButClick() { saveRecord(); }
 
 bool SectionEditor::saveRecord() {
   if (!GenZap()) return false;
-  if (!writeRecordFile(IshPath + CurFile, *buffer_, *record_)) return false;
+  buffer_->Assign(record_->Bytes);
+  // Under the database's lock, as every writer of the section: refused while
+  // an import, unpack or pack works on it, with the window as it was.
+  if (!saveRecordFile(IshPath, CurFile, record_->Bytes)) return false;
   setBaseline();
   showMarks();
   const int index = loadedIndex_;

@@ -13,9 +13,12 @@
 // database or a section, in place, the old one still beside it),
 // "pack-record" (a record copied into the new database file), "save-temp"
 // (a temporary file written, not yet renamed over its target),
-// "import-record" (a changed record file of a section save written),
-// "section-link" (an unchanged file linked into the new section) and
-// "section-synced" (the new section on the disk, not yet in place).
+// "import-record" (a changed record file of a section save written, into the
+// new section or staged beside it), "section-link" (an unchanged file linked
+// into the new section), "section-synced" (the new section on the disk, not
+// yet in place), "section-published" (the staged files of a save renamed
+// into the folder that says the save took place, none of them in place yet)
+// and "section-placed" (a staged file renamed over its record).
 #pragma once
 
 namespace kessik {

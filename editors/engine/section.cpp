@@ -74,16 +74,19 @@ std::optional<ZapListT> scanSection(const Schema& schema, const std::string& ish
   TFileInString buffer;
   TZapisBaziZm record;
   std::optional<std::string> missingFieldMask;
+  std::vector<RecordBytes> renumbered;
   for (std::uint64_t k = 1;; ++k) {
     std::string file = recordFileName(k);
     std::string path = ishPath + file;
     if (!fileExists(path)) break;
     loadRecordFile(path, buffer, record);
     ZapEntry entry{file, scannedMask(record, missingFieldMask)};
-    if (applyRecordNumber(schema, record, static_cast<int>(k))) writeRecordFile(path, buffer, record);
+    if (applyRecordNumber(schema, record, static_cast<int>(k))) renumbered.push_back({file, record.Bytes});
     list.push_back(std::move(entry));
     progress.setPosition(k);
   }
+  // The numbers put right are written as one save of the section.
+  if (!renumbered.empty()) saveSectionRecords(ishPath, std::move(renumbered));
   // One warning for the whole scan, however many records repeat a mask.
   if (!schema.masksMayRepeat()) {
     if (std::string warning = repeatedMasksMessage(list); !warning.empty())
@@ -126,6 +129,12 @@ bool writeRecordFile(const std::string& path, TFileInString& buffer, const TZapi
   return buffer.SaveToFile(path);
 }
 
+bool saveRecordFile(const std::string& ishPath, const std::string& file, const ByteString& bytes) {
+  // A folder gone meanwhile is made anew, as a file written in place would make it.
+  if (!folderExists(ishPath)) createFolderTree(ishPath);
+  return saveSectionRecords(ishPath, {{file, bytes}}).ok;
+}
+
 bool createRecordFromTemplate(const std::string& templatePath, const std::string& mask,
                               const std::string& recordPath) {
   TFileInString buffer;
@@ -139,7 +148,7 @@ bool createRecordFromTemplate(const std::string& templatePath, const std::string
   }
   setMask(record, mask);
   record.Rebuild();
-  return writeRecordFile(recordPath, buffer, record);
+  return saveRecordFile(folderPart(recordPath), fileNamePart(recordPath), record.Bytes);
 }
 
 bool CompactZapFiles(const std::string& folder) {

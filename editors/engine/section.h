@@ -35,7 +35,9 @@ std::string sectionTemplateFolder(const std::string& programDir, const Schema& s
 // Reads record files 1, 2, 3 ... of the folder up to the first missing one,
 // taking each one's mask (a record without field 1 gets "ERROR", with the
 // record object's message once per scan); applies the schema's record-number
-// rule, writing the record file at once when it changes; in a unique-mask
+// rule, the records it changes written in one save of the section at the end
+// (saveSectionRecords: refused with the busy message while another run holds
+// the database, and then written by a later scan); in a unique-mask
 // section shows one warning for the scan when masks repeat
 // (repeatedMasksMessage). Nothing when the folder does not exist (no
 // message: the caller decides). The progress is given the number of records
@@ -62,11 +64,17 @@ std::string nextFreeFileName(const ZapListT& list);
 // Reads a record file into the buffer and the record object. False when the
 // file could not be read (the buffer has shown its message).
 bool loadRecordFile(const std::string& path, TFileInString& buffer, TZapisBaziZm& record);
-// Writes the record's bytes through the buffer (the file is replaced whole).
+// Writes the record's bytes through the buffer (the file is replaced whole):
+// for files outside a section folder (templates).
 bool writeRecordFile(const std::string& path, TFileInString& buffer, const TZapisBaziZm& record);
+// Writes one record file of a section folder as every writer of a section
+// does (saveSectionRecords): under the lock of its database folder, or
+// refused with its busy message; failures shown as "Error, Saving".
+bool saveRecordFile(const std::string& ishPath, const std::string& file, const ByteString& bytes);
 
-// A new record file: the template with field 1 replaced by the mask. False
-// (with a message) when the template is unreadable or holds no field.
+// A new record file: the template with field 1 replaced by the mask, saved as
+// saveRecordFile saves. False (with a message) when the template is
+// unreadable or holds no field, or the file was not written.
 bool createRecordFromTemplate(const std::string& templatePath, const std::string& mask,
                               const std::string& recordPath);
 

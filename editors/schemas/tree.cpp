@@ -9,6 +9,7 @@
 #include "core/codecs.h"
 #include "core/database.h"
 #include "core/file_buf.h"
+#include "core/section_save.h"
 #include "editors/schemas/registry.h"
 #include "editors/schemas/window_table.h"
 #include "platform/host.h"
@@ -143,6 +144,9 @@ bool isSourceRoot(const std::string& folder) {
 
 std::vector<std::string> checkTree(const std::string& root) {
   std::vector<std::string> lines;
+  // What interrupted writes left, first: a section holding old and new
+  // records at once outweighs anything a record says.
+  for (const SaveLeftover& l : findSaveLeftovers(root)) lines.push_back(leftoverText(l));
   for (const TreeSection& section : sectionsOfRoot(root)) {
     const Schema& schema = *section.schema;
     std::optional<std::vector<SheetRecord>> records;

@@ -31,10 +31,12 @@ std::vector<TreeSection> sectionsOfRoot(const std::string& root);
 // "items", ...): it is a source root rather than a section.
 bool isSourceRoot(const std::string& folder);
 
-// One line per finding: a record that cannot be read, a row that cannot be
-// read or would not be written back byte for byte from the text it shows, a
-// mask repeated where masks must be unique, a gap in the record numbering.
-// Each line names the record file (or the section folder) first.
+// One line per finding: what an interrupted write left anywhere below the
+// root (findSaveLeftovers: a save cut short, a temporary file), a record
+// that cannot be read, a row that cannot be read or would not be written
+// back byte for byte from the text it shows, a mask repeated where masks
+// must be unique, a gap in the record numbering. Each line names the file
+// (or the folder) first.
 std::vector<std::string> checkTree(const std::string& root);
 
 // The differences of two roots: per section, records added, removed and

@@ -209,8 +209,8 @@ TEST_F(Sections, SpellsImportKeepsTheirMaskRules) {
 }
 
 // An import killed between writing a record's temporary file and putting it
-// in place: every record file is whole (old or new), the section still packs,
-// and the next import removes the temporary file and finishes the work.
+// in place, before the save took place: the section holds every old record
+// and nothing else, it packs, and the next import does the whole work.
 TEST_F(Sections, KilledImportLeavesWholeRecords) {
   fs::create_directories(root_ / "prog");
   ASSERT_EQ(db({"sample", at("prog")}).status, 0);
@@ -229,20 +229,13 @@ TEST_F(Sections, KilledImportLeavesWholeRecords) {
   ChildRun killed = db({"import", folder, at("changed.csv")});
   ::unsetenv("KESSIK_CRASH_AT");
   EXPECT_EQ(killed.status, 86);
-  const auto after = tree("prog/bases/database/prints/1");
-  EXPECT_NE(after.at(at("prog/bases/database/prints/1/0000001.zap")),
-            before.at(at("prog/bases/database/prints/1/0000001.zap")));
-  for (const char* kept : {"0000002.zap", "0000003.zap"}) {
-    const std::string path = at(std::string("prog/bases/database/prints/1/") + kept);
-    EXPECT_EQ(after.at(path), before.at(path)) << kept;
-  }
-  EXPECT_EQ(after.count(at("prog/bases/database/prints/1/0000002.zap.~kessik")), 1u);
+  EXPECT_EQ(tree("prog/bases/database/prints/1"), before);
   ChildRun pack = db({"pack", at("prog/bases/database/prints"), at("prints.db")});
   EXPECT_EQ(pack.status, 0) << pack.err;
 
   ChildRun again = db({"import", folder, at("changed.csv")});
   EXPECT_EQ(again.status, 0) << again.err;
-  EXPECT_EQ(again.out, "Изменено записей: 2 из 3.\n");
+  EXPECT_EQ(again.out, "Изменено записей: 3 из 3.\n");
   EXPECT_EQ(tree("prog/bases/database/prints/1").size(), 3u);
   EXPECT_EQ(db({"export", folder}).out, changed);
 }
@@ -302,80 +295,136 @@ TEST_F(Sections, UnreadableRecordsAreListedAndNeverWrittenBack) {
   EXPECT_EQ(fileContents(root_ / "prog/bases/database/prints/2/0000002.zap"), whole);
 }
 
-// An import that changes many records builds the section anew beside its
-// folder and swaps it in whole: killed at any pass of its work, it leaves
-// the old section or the new one, never a mix; the next import or pack puts
-// right what it left beside the folder, and nothing of ours stays.
+// An import writes its changed records all or nothing, by either road: few
+// staged beside the folder and put in place after one rename that decides,
+// many in a new section swapped in whole, a link in the folder carried as a
+// link. Killed at any pass of its work, it leaves the old section or (once
+// the save took place) the new one as the next import or pack finds it, and
+// check tells of what a kill left meanwhile; nothing of ours stays after
+// the next run.
 TEST_F(Sections, KilledSectionImportLeavesTheOldSectionOrTheNew) {
   const kessik::Schema& schema = *kessik::findSchema("prints\\2\\");
   const int records = 30;
-  for (int k = 1; k <= records; ++k)
-    write("src/prints/2/" + kessik::recordFileName(static_cast<std::uint64_t>(k)), kessik::sampleRecord(schema, k).bytes);
-  write("src/prints/2/.gitkeep", "kept");
-  write("src/prints/2/notes.txt", "notes");
-  write("src/prints/1/0000001.zap", kessik::sampleRecord(*kessik::findSchema("prints\\1\\"), 1).bytes);
-  const std::string folder = at("src/prints/2");
-  const std::string sheet = db({"export", folder}).out;
-  // The lifetime of the first 20 records raised by one: 20 changed, 10 not.
-  kessik::CsvParse p = kessik::parseCsv(sheet);
-  std::string changed = kessik::csvLine(p.lines[0]);
-  for (std::size_t l = 1; l < p.lines.size(); ++l) {
-    if (l <= 20) p.lines[l][3] = std::to_string(std::stoi(p.lines[l][3]) + 1);
-    changed += kessik::csvLine(p.lines[l]);
-  }
-  write("changed.csv", changed);
-  fs::copy(root_ / "src", root_ / "pristine", fs::copy_options::recursive);
-  ChildRun clean = db({"import", folder, at("changed.csv")});
-  ASSERT_EQ(clean.status, 0) << clean.err;
-  ASSERT_EQ(clean.out, "Изменено записей: 20 из 30.\n");
-  const auto newTree = tree("src");
-  const auto newSection = tree("src/prints/2");
-  auto restore = [&] {
-    fs::remove_all(root_ / "src");
-    fs::copy(root_ / "pristine", root_ / "src", fs::copy_options::recursive);
+  struct Road {
+    const char* name;
+    int changed;
+    bool links;
+    std::vector<std::string> points;  // in the order they are passed
+    std::size_t decided;              // the first point after which the save has taken place
   };
-  restore();
-  const auto oldTree = tree("src");
-  const auto oldSection = tree("src/prints/2");
-  ASSERT_TRUE(oldTree != newTree);
+  auto passes = [](const char* point, int n) {
+    std::vector<std::string> out;
+    for (int k = 1; k <= n; ++k) out.push_back(std::string(point) + ":" + std::to_string(k));
+    return out;
+  };
+  auto join = [](std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> out;
+    for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  // Each unchanged entry linked, each changed record written, the new
+  // section synced, then in place; or each changed record staged (its
+  // temporary file written, then renamed), the staged folder renamed, each
+  // record put in place.
+  const std::vector<std::string> large = join({passes("section-link", 12), passes("import-record", 20),
+                                               {"section-synced:1", "tree-swapped:1"}});
+  const std::vector<std::string> few =
+      join({passes("save-temp", 5), passes("import-record", 5), {"section-published:1"}, passes("section-placed", 5)});
+  const Road roads[] = {
+      {"few records", 5, false, few, 10},
+      {"many records", 20, false, large, large.size() - 1},
+      {"many records, links in the folder", 20, true, large, large.size() - 1},
+  };
   auto names = [&](const std::string& rel) {
     std::set<std::string> out;
     for (const auto& e : fs::directory_iterator(root_ / rel)) out.insert(e.path().filename().string());
     return out;
   };
-
-  // Every pass point of the road: each unchanged file linked, each changed
-  // record written, the new section synced, the new section in place.
-  std::vector<std::string> points;
-  for (int n = 1; n <= 12; ++n) points.push_back("section-link:" + std::to_string(n));
-  for (int n = 1; n <= 20; ++n) points.push_back("import-record:" + std::to_string(n));
-  points.push_back("section-synced:1");
-  points.push_back("tree-swapped:1");
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    SCOPED_TRACE(points[k]);
-    restore();
-    ::setenv("KESSIK_CRASH_AT", points[k].c_str(), 1);
-    ChildRun killed = db({"import", folder, at("changed.csv")});
-    ::unsetenv("KESSIK_CRASH_AT");
-    ASSERT_EQ(killed.status, 86) << killed.err;
-    // The section itself is whole at once; what the kill left beside it
-    // goes with the next run.
-    const bool swapped = points[k] == "tree-swapped:1";
-    EXPECT_TRUE(tree("src/prints/2") == (swapped ? newSection : oldSection));
-    // The next run puts right what the killed one left: an import (which
-    // then changes nothing more, or everything) or a pack.
-    if (k % 2 == 0) {
-      ChildRun again = db({"import", folder, at("changed.csv")});
-      ASSERT_EQ(again.status, 0) << again.err;
-      EXPECT_EQ(again.out, swapped ? "Изменено записей: 0 из 30.\n" : "Изменено записей: 20 из 30.\n");
-      EXPECT_TRUE(tree("src") == newTree);
-    } else {
-      ChildRun pack = db({"pack", at("src/prints"), at("prints.db")});
-      ASSERT_EQ(pack.status, 0) << pack.err;
-      EXPECT_TRUE(tree("src") == (swapped ? newTree : oldTree));
+  const auto copying = fs::copy_options::recursive | fs::copy_options::copy_symlinks;
+  for (const Road& road : roads) {
+    SCOPED_TRACE(road.name);
+    fs::remove_all(root_ / "src");
+    fs::remove_all(root_ / "pristine");
+    for (int k = 1; k <= records; ++k)
+      write("src/prints/2/" + kessik::recordFileName(static_cast<std::uint64_t>(k)),
+            kessik::sampleRecord(schema, k).bytes);
+    write("src/prints/2/.gitkeep", "kept");
+    write("src/prints/2/notes.txt", "notes");
+    write("src/prints/1/0000001.zap", kessik::sampleRecord(*kessik::findSchema("prints\\1\\"), 1).bytes);
+    if (road.links) {
+      write("outside/notes.txt", "outside");
+      fs::create_symlink("../../../outside/notes.txt", root_ / "src/prints/2/linked.txt");
+      fs::create_symlink("../../../outside", root_ / "src/prints/2/outside");
     }
-    EXPECT_EQ(names("src/prints"), (std::set<std::string>{"1", "2"}));
-    EXPECT_EQ(names("src"), std::set<std::string>{"prints"});
+    auto linksStay = [&] {
+      if (!road.links) return;
+      EXPECT_EQ(fs::read_symlink(root_ / "src/prints/2/linked.txt"), fs::path("../../../outside/notes.txt"));
+      EXPECT_EQ(fs::read_symlink(root_ / "src/prints/2/outside"), fs::path("../../../outside"));
+      EXPECT_EQ(fileContents(root_ / "outside/notes.txt"), "outside");
+    };
+    const std::string folder = at("src/prints/2");
+    const std::string sheet = db({"export", folder}).out;
+    // The lifetime of the first records raised by one.
+    kessik::CsvParse p = kessik::parseCsv(sheet);
+    std::string changed = kessik::csvLine(p.lines[0]);
+    for (std::size_t l = 1; l < p.lines.size(); ++l) {
+      if (l <= static_cast<std::size_t>(road.changed)) p.lines[l][3] = std::to_string(std::stoi(p.lines[l][3]) + 1);
+      changed += kessik::csvLine(p.lines[l]);
+    }
+    write("changed.csv", changed);
+    fs::copy(root_ / "src", root_ / "pristine", copying);
+    const std::string all = " из " + std::to_string(records) + ".\n";
+    const std::string changedAll = "Изменено записей: " + std::to_string(road.changed) + all;
+    ChildRun clean = db({"import", folder, at("changed.csv")});
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    ASSERT_EQ(clean.out, changedAll);
+    linksStay();
+    const auto newTree = tree("src");
+    auto restore = [&] {
+      fs::remove_all(root_ / "src");
+      fs::copy(root_ / "pristine", root_ / "src", copying);
+    };
+    restore();
+    const auto oldTree = tree("src");
+    const auto oldSection = tree("src/prints/2");
+    ASSERT_TRUE(oldTree != newTree);
+
+    for (std::size_t k = 0; k < road.points.size(); ++k) {
+      SCOPED_TRACE(road.points[k]);
+      restore();
+      ::setenv("KESSIK_CRASH_AT", road.points[k].c_str(), 1);
+      ChildRun killed = db({"import", folder, at("changed.csv")});
+      ::unsetenv("KESSIK_CRASH_AT");
+      ASSERT_EQ(killed.status, 86) << killed.err;
+      const bool decided = k >= road.decided;
+      // Before the save takes place the section is the old one; check tells
+      // of a save that took place and waits to be finished.
+      if (!decided) {
+        EXPECT_TRUE(tree("src/prints/2") == oldSection);
+      }
+      if (decided && road.changed <= 8) {
+        ChildRun check = db({"check", at("src")});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_NE(check.out.find("2.~kessik-saved\\: сохранение записей раздела"), std::string::npos) << check.out;
+      }
+      // The next run puts right what the killed one left: an import (which
+      // then changes nothing more, or everything) or a pack.
+      if (k % 2 == 0) {
+        ChildRun again = db({"import", folder, at("changed.csv")});
+        ASSERT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, decided ? "Изменено записей: 0" + all : changedAll);
+        EXPECT_TRUE(tree("src") == newTree);
+      } else {
+        ChildRun pack = db({"pack", at("src/prints"), at("prints.db")});
+        ASSERT_EQ(pack.status, 0) << pack.err;
+        EXPECT_TRUE(tree("src") == (decided ? newTree : oldTree));
+      }
+      linksStay();
+      EXPECT_EQ(names("src/prints"), (std::set<std::string>{"1", "2"}));
+      EXPECT_EQ(names("src"), std::set<std::string>{"prints"});
+      ChildRun check = db({"check", at("src")});
+      EXPECT_EQ(check.out.find(".~kessik"), std::string::npos) << check.out;
+    }
   }
 }
 

@@ -137,6 +137,44 @@ TEST_F(Tree, CheckListsWhatTheEditorWouldNotKeep) {
   EXPECT_EQ(db({"check", at("prog")}).status, 1);  // no section directly below
 }
 
+// What interrupted writes left is listed first, each kind in its words: a
+// save that took place and waits to be finished (the section holds old and
+// new records), a temporary file beside a record, a tree of ours; a lock
+// file is no leftover. The next pack finishes the one and refuses the other.
+TEST_F(Tree, CheckListsWhatInterruptedWritesLeft) {
+  const std::string db1 = "prog/bases/database/prints/";
+  const std::string first = fileContents(root_ / (db1 + "1/0000001.zap"));
+  write(db1 + "1.~kessik-saved/0000002.zap", first);
+  write(db1 + "2/0000001.zap.~kessik", "half");
+  write(db1 + "2.~kessik/0000001.zap", first);
+  write("prog/bases/database/prints.~kessik-lock", "");
+  ChildRun r = db({"check", root()});
+  EXPECT_EQ(r.status, 1);
+  const auto out = lines(r.out);
+  ASSERT_GE(out.size(), 3u) << r.out;
+  const std::string base = kessik::cp1251ToUtf8(*kessik::platform::fromHost(root_ / "prog/bases/database")) + "\\prints\\";
+  EXPECT_EQ(out[0], base + "1.~kessik-saved\\: сохранение записей раздела " + base +
+                        "1\\ прервано после того, как состоялось: в разделе старые записи вперемешку с новыми, "
+                        "новые ждут здесь. Их поставит на место следующая запись в эту базу или её запаковка.");
+  EXPECT_EQ(out[1], base + "2.~kessik\\: остаток прерванной записи или распаковки; старые записи на месте. Его "
+                        "уберёт следующая запись в эту базу, распаковка или запаковка.");
+  EXPECT_EQ(out[2], base + "2\\0000001.zap.~kessik: временный файл прерванной записи; файл " + base +
+                        "2\\0000001.zap мог остаться старым, а раздел - записанным наполовину. Проверьте его и "
+                        "удалите временный файл.");
+  EXPECT_FALSE(has(r.out, "lock")) << r.out;
+
+  // The pack finishes the save and removes the tree, and refuses the
+  // temporary file it cannot judge.
+  ChildRun pack = db({"pack", at(db1), at("prints.db")});
+  EXPECT_EQ(pack.status, 1);
+  EXPECT_TRUE(has(pack.err, "0000001.zap.~kessik: временный файл прерванной записи")) << pack.err;
+  EXPECT_EQ(fileContents(root_ / (db1 + "1/0000002.zap")), first);
+  EXPECT_FALSE(fs::exists(root_ / (db1 + "1.~kessik-saved")));
+  EXPECT_FALSE(fs::exists(root_ / (db1 + "2.~kessik")));
+  fs::remove(root_ / (db1 + "2/0000001.zap.~kessik"));
+  EXPECT_EQ(db({"pack", at(db1), at("prints.db")}).status, 0);
+}
+
 TEST_F(Tree, DiffMatchesByMaskAndListsChangedRows) {
   fs::copy(root_ / "prog/bases/database", root_ / "other", fs::copy_options::recursive);
   ChildRun same = db({"diff", root(), at("other")});

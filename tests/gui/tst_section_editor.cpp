@@ -665,6 +665,56 @@ class TstSectionEditor : public QObject {
     }
   }
 
+  // Every write of the window holds the database folder: while another run
+  // (an import, an unpack, another window's save) holds it, "Сохранить",
+  // "Создать", "Удалить" and "Отсортировать" are refused with the busy
+  // message, nothing is written and the window keeps the typed value.
+  void aBusyDatabaseRefusesEveryWrite() {
+    const std::string busy =
+        "Папка C:\\src\\prints\\ сейчас занята другим процессом (распаковка, запаковка, импорт или сохранение "
+        "раздела). Дождитесь его конца.";
+    auto whileBusy = [this](std::function<void()> act, std::string said) {
+      return [this, act, said] {
+        platform::FileLock other(host("C:\\src\\prints.~kessik-lock"));
+        QCOMPARE(other.state(), platform::FileLock::State::Held);
+        act();
+        QCOMPARE((*script_)->texts().back(), said);
+      };
+    };
+    // Да to the question the button asks first (delete it, save the edit).
+    auto yesTo = [this](const char* button) {
+      return [this, button] {
+        (*script_)->answers = {Answer::Yes};
+        click(button);
+      };
+    };
+    const Failing cases[] = {
+        {"save", [] {}, whileBusy([this] { click("SaveBut"); }, busy + " Ничего не записано."), 1},
+        {"delete", [] {}, whileBusy(yesTo("DeleteBut"), busy + " Запись не удалена."), 2},
+        {"sort, the edit saved first", [] {}, whileBusy(yesTo("SortBut"), busy + " Ничего не записано."), 2},
+    };
+    for (const auto& c : cases) {
+      expectUnchangedAfter(c);
+      if (QTest::currentTestFailed()) return;
+    }
+
+    // A new record from a template waits for the database too.
+    w_->close();
+    QCoreApplication::processEvents();
+    writeHost(kShab + "base.zap", prints("base"));
+    QVERIFY(open());
+    (*script_)->clear();
+    prompts_ = {std::string("New")};
+    templates_ = {kShab + "base.zap"};
+    {
+      platform::FileLock other(host("C:\\src\\prints.~kessik-lock"));
+      click("CreateBut");
+    }
+    QCOMPARE((*script_)->texts(), std::vector<std::string>{busy + " Ничего не записано."});
+    QVERIFY(!fs::exists(host(kIsh + "0000003.zap")));
+    QCOMPARE(items("FilesBox"), QStringList({"0000001.zap", "0000002.zap"}));
+  }
+
   void createInAnEmptyFolder() {
     fs::create_directories(host(kIsh));
     writeHost(kShab + "base.zap", prints("base"));
