@@ -331,6 +331,7 @@ void TSectionTableF::buildControls() {
   FilterNoteLabel = new QLabel(this);
   FilterNoteLabel->setObjectName("FilterNoteLabel");
   FilterNoteLabel->setStyleSheet("color: #a00000;");
+  FilterNoteLabel->setWordWrap(true);
   FilterNoteLabel->hide();
 
   model_ = new SectionTableModel(session_, this);
@@ -393,8 +394,10 @@ void TSectionTableF::buildControls() {
 
 void TSectionTableF::applyFilter() {
   filterTimer_->stop();
-  model_->setFilter(fromQ(FilterEd->text()));
-  const std::string& problem = model_->filter().problem();
+  const auto line = fromQ(FilterEd->text());
+  model_->setFilter(line);
+  // A character cp1251 cannot hold is in no cell: no line, and why.
+  const std::string problem = line ? model_->filter().problem() : unmappableTextMessage(FilterEd->text());
   FilterNoteLabel->setText(toQ(problem));
   FilterNoteLabel->setVisible(!problem.empty());
   updateCount();

@@ -434,6 +434,10 @@ class TstWorkbench : public QObject {
     QCOMPARE(model()->rowCount(), 3);
     QVERIFY(note->text().startsWith(qru("После «>» нужно число")));
     key(Qt::Key_Escape);
+    keys(QString::fromUtf8("中"));  // in no cell
+    QCOMPARE(model()->rowCount(), 0);
+    QVERIFY(note->text().contains("U+4E2D"));
+    key(Qt::Key_Escape);
     QVERIFY(!note->isVisible());
 
     // Delete empties what can be emptied, as one edit; a price cannot be.
