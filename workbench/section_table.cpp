@@ -72,8 +72,9 @@ class TableView : public QTableView {
     QTableView::keyPressEvent(e);
   }
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+    const bool hadFocus = editor && editor->hasFocus();
     QTableView::closeEditor(editor, hint);
-    owner_->editorClosed();
+    owner_->editorClosed(hadFocus);
   }
 
  private:
@@ -331,6 +332,7 @@ void TSectionTableF::buildControls() {
   FilterNoteLabel = new QLabel(this);
   FilterNoteLabel->setObjectName("FilterNoteLabel");
   FilterNoteLabel->setStyleSheet("color: #a00000;");
+  FilterNoteLabel->setWordWrap(true);
   FilterNoteLabel->hide();
 
   model_ = new SectionTableModel(session_, this);
@@ -393,8 +395,10 @@ void TSectionTableF::buildControls() {
 
 void TSectionTableF::applyFilter() {
   filterTimer_->stop();
-  model_->setFilter(fromQ(FilterEd->text()));
-  const std::string& problem = model_->filter().problem();
+  const auto line = fromQ(FilterEd->text());
+  model_->setFilter(line);
+  // A character cp1251 cannot hold is in no cell: no line, and why.
+  const std::string problem = line ? model_->filter().problem() : unmappableTextMessage(FilterEd->text());
   FilterNoteLabel->setText(toQ(problem));
   FilterNoteLabel->setVisible(!problem.empty());
   updateCount();
@@ -434,14 +438,23 @@ bool TSectionTableF::typeInto(int record, int row, const QString& typed) {
   // Said once the view has closed the editor (a message box would take the
   // focus from it while it is still open); should nothing close it, soon.
   refusal_ = Refusal{record, row, typed, std::move(message)};
-  QTimer::singleShot(0, this, [this] { editorClosed(); });
+  QTimer::singleShot(0, this, [this] { editorClosed(false); });
   return false;
 }
 
-void TSectionTableF::editorClosed() {
+void TSectionTableF::editorClosed(bool hadFocus) {
   if (!refusal_) return;
   reopening_ = std::move(refusal_);
   refusal_.reset();
+  // Closed by Return or by the window itself: said at once. Closed as the
+  // focus went elsewhere (a click on another cell or a button): once that
+  // click is done, so that it does not close the cell opened again.
+  if (hadFocus) sayRefusal();
+  else QTimer::singleShot(0, this, [this] { sayRefusal(); });
+}
+
+void TSectionTableF::sayRefusal() {
+  if (!reopening_) return;
   notifier().beep();
   errorBox(reopening_->message);
   // The cell opens again with the text typed, to be put right: at once when
@@ -469,6 +482,8 @@ void TSectionTableF::reopenRefused() {
 }
 
 bool TSectionTableF::commitTypedCell() {
+  // A refusal still to be said, or a cell about to open again with it.
+  if (refusal_ || reopening_) return false;
   auto* view = static_cast<TableView*>(table_);
   if (!view->editing()) return true;
   for (auto* editor : table_->viewport()->findChildren<QLineEdit*>()) {
@@ -477,7 +492,7 @@ bool TSectionTableF::commitTypedCell() {
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor);
   }
-  return !view->editing();
+  return !view->editing() && !reopening_;
 }
 
 void TSectionTableF::applyStep(const std::vector<CellChange>& step, bool undo) {

@@ -126,9 +126,9 @@ class TSectionTableF : public QWidget, public ChildWindow {
   // records, or they changed on disk); edits stay with their records where
   // they still apply, and the window says which could not.
   void reloadSection();
-  // After the view closed a cell's editor: a refusal of its text is said,
-  // and the cell opens again with that text.
-  void editorClosed();
+  // After the view closed a cell's editor (which had the focus or not): a
+  // refusal of its text is said, and the cell opens again with that text.
+  void editorClosed(bool hadFocus);
   // Closes the window without the question about its edits: the source
   // tree they were made on is gone (rebuilt, or another one chosen), as
   // for the section editors.
@@ -151,6 +151,7 @@ class TSectionTableF : public QWidget, public ChildWindow {
   TSectionTableF(const WindowEntry& entry, SectionSnapshot snapshot, QWidget* parent);
   void buildControls();
   bool typeInto(int record, int row, const QString& text);
+  void sayRefusal();
   void reopenRefused();
   // Puts texts into cells as one edit, listing the refused ones after
   // `head` ("Не вставлено значений: ").

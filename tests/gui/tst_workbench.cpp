@@ -403,10 +403,18 @@ class TstWorkbench : public QObject {
     QTRY_VERIFY(openCell());
     QCOMPARE(messages().size(), size_t(3));
     QCOMPARE(view()->currentIndex(), model()->index(2, name));
+    // A click on "Сохранить всё" meanwhile writes nothing: the cell is said
+    // once and opens again.
+    const std::string first = file(1);
+    clickButton("SaveAllBut");
+    QTRY_VERIFY(openCell());
+    QCOMPARE(messages().size(), size_t(4));
+    QCOMPARE(file(1), first);
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 1"));
     key(Qt::Key_Escape);
     QCOMPARE(cell(2, name), dagger);
     QCOMPARE(QApplication::focusWidget(), view());
-    QCOMPARE(messages().size(), size_t(3));
+    QCOMPARE(messages().size(), size_t(4));
   }
 
   void keysOfTheTableWindow() {
@@ -433,6 +441,10 @@ class TstWorkbench : public QObject {
     keys("General Price>x");
     QCOMPARE(model()->rowCount(), 3);
     QVERIFY(note->text().startsWith(qru("После «>» нужно число")));
+    key(Qt::Key_Escape);
+    keys(QString::fromUtf8("中"));  // in no cell
+    QCOMPARE(model()->rowCount(), 0);
+    QVERIFY(note->text().contains("U+4E2D"));
     key(Qt::Key_Escape);
     QVERIFY(!note->isVisible());
 
