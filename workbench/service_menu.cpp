@@ -6,7 +6,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <algorithm>
 
 #include "editors/section_editor.h"
 #include "ui/qtext.h"
@@ -62,11 +61,6 @@ TSectionTableF* ServiceMenu::table(const std::string& className) const {
   return it == tables_.end() ? nullptr : it->second.data();
 }
 
-void ServiceMenu::closeAllTables() {
-  for (auto& [name, table] : tables_)
-    if (table) table->closeForNewTree();
-}
-
 TFindF* ServiceMenu::findForm() const { return find_.data(); }
 
 void ServiceMenu::bringForward(QWidget* child) {
@@ -75,19 +69,6 @@ void ServiceMenu::bringForward(QWidget* child) {
     if (frame->isMinimized()) frame->showNormal();
     mdi_->setActiveSubWindow(frame);
   }
-}
-
-// A new window (at its starting or remembered size) wholly inside the
-// frame's area, as large as the area allows.
-void ServiceMenu::placeNew(QWidget* child) {
-  auto* frame = qobject_cast<QMdiSubWindow*>(child->parentWidget());
-  if (!frame) return;
-  const QSize area = mdi_->viewport()->size();
-  frame->resize(frame->size().boundedTo(area));
-  QPoint at = frame->pos();
-  at.setX(std::max(0, std::min(at.x(), area.width() - frame->width())));
-  at.setY(std::max(0, std::min(at.y(), area.height() - frame->height())));
-  frame->move(at);
 }
 
 void ServiceMenu::SectionTableMenuClick() {
@@ -104,7 +85,6 @@ void ServiceMenu::SectionTableMenuClick() {
   t->showEditor = frame_.showEditor;
   tables_[entry.className] = t;
   bringForward(t);
-  placeNew(t);
   t->table()->setFocus();
 }
 
@@ -113,7 +93,6 @@ void ServiceMenu::FindMenuClick() {
     find_ = new TFindF(mdi_);
     find_->showEditor = frame_.showEditor;
     bringForward(find_);
-    placeNew(find_);
   } else {
     bringForward(find_);
   }
