@@ -139,10 +139,6 @@ class TSectionTableF : public QWidget, public ChildWindow {
   bool hasUnsavedEdits() override;
   bool saveUnsavedEdits() override;
 
- public slots:
-  // F5 in the main window.
-  void reloadLists() { reloadSection(); }
-
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
