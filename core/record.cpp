@@ -109,11 +109,12 @@ std::optional<ByteString> TZapisBaziZm::FieldOrNothing(int n) const {
   return Payload.substr(f->payloadStart, f->end - f->payloadStart);
 }
 
-std::vector<std::optional<std::string_view>> TZapisBaziZm::FieldViews() const {
+std::vector<std::optional<std::string_view>> TZapisBaziZm::FieldViews(std::int32_t last) const {
   std::vector<std::optional<std::string_view>> out;
-  out.reserve(static_cast<std::size_t>(std::max(FieldCount, 0)));
+  const std::int32_t count = std::max(std::min(FieldCount, last), 0);
+  out.reserve(static_cast<std::size_t>(count));
   const std::string_view payload(Payload);
-  for (std::size_t offset = 0; static_cast<std::int32_t>(out.size()) < FieldCount && offset < payload.size();) {
+  for (std::size_t offset = 0; static_cast<std::int32_t>(out.size()) < count && offset < payload.size();) {
     FieldSpan f = fieldAt(payload, offset);
     if (f.intact) out.emplace_back(payload.substr(f.payloadStart, f.end - f.payloadStart));
     else out.emplace_back(std::nullopt);
