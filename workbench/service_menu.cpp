@@ -65,6 +65,8 @@ TSectionTableF* ServiceMenu::table(const std::string& className) const {
 void ServiceMenu::closeAllTables() {
   for (auto& [name, table] : tables_)
     if (table) table->closeForNewTree();
+  // The search's hits name records of the old trees.
+  if (find_) find_->treeChanged();
 }
 
 TFindF* ServiceMenu::findForm() const { return find_.data(); }
@@ -128,9 +130,9 @@ void ServiceMenu::UsagesMenuClick() {
                  Icon::Information);
     return;
   }
-  const std::string mask = editor->CurMask;
+  const std::string mask = editor->CurMask, file = editor->CurFile;
   FindMenuClick();
-  find_->findUsages(mask);
+  find_->findUsages(mask, editor->entry().className, file);
 }
 
 }  // namespace kessik

@@ -46,7 +46,8 @@ class ServiceMenu : public QObject {
   void UsagesMenuClick();
 
   // Closes every section table without asking about its edits, as the
-  // section editors are closed when the source trees were rebuilt.
+  // section editors are closed when the source trees were rebuilt; the
+  // search window says that its hits are of the old trees.
   void closeAllTables();
 
   // The open table of an editor class, and the search window, or nullptr.
