@@ -47,16 +47,26 @@ std::optional<FieldSpan> findField(std::string_view payload, int n) {
 }  // namespace
 
 void TZapisBaziZm::Parse(std::string_view bytes, std::int64_t length) {
+  parsePayload(bytes, length);
   Bytes = ByteString(bytes);
+}
+
+void TZapisBaziZm::ParseFields(std::string_view bytes, std::int64_t length) {
+  parsePayload(bytes, length);
+  ByteString().swap(Bytes);
+}
+
+void TZapisBaziZm::parsePayload(std::string_view bytes, std::int64_t length) {
   const auto used = static_cast<std::size_t>(std::clamp<std::int64_t>(length, 0, static_cast<std::int64_t>(bytes.size())));
   Length = static_cast<std::int32_t>(std::min<std::size_t>(used, INT32_MAX));
-  Payload.clear();
+  ByteString payload;
   FieldCount = 0;
   PayloadLength = 0;
   if (used >= 2) {
     std::size_t start = (static_cast<std::uint8_t>(bytes[1]) & 1) == 0 ? 2 : 5;
-    if (start < used) Payload = ByteString(bytes.substr(start, used - start));
+    if (start < used) payload = ByteString(bytes.substr(start, used - start));
   }
+  Payload = std::move(payload);
   PayloadLength = static_cast<std::uint32_t>(Payload.size());
   for (std::size_t offset = 0; offset < Payload.size(); offset = fieldAt(Payload, offset).end) ++FieldCount;
   Parsed = true;

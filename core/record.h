@@ -44,6 +44,10 @@ class TZapisBaziZm {
   // Loads the object from a record node: the first `length` bytes of `bytes`.
   void Parse(std::string_view bytes, std::int64_t length);
   void Parse(std::string_view bytes) { Parse(bytes, static_cast<std::int64_t>(bytes.size())); }
+  // The same for reading alone: the fields without a copy of the bytes
+  // (Bytes stays empty until Rebuild), for a record file may be gigabytes.
+  void ParseFields(std::string_view bytes, std::int64_t length);
+  void ParseFields(std::string_view bytes) { ParseFields(bytes, static_cast<std::int64_t>(bytes.size())); }
 
   // The payload of field n (from 1). A missing field shows the error dialog
   // "Неправильный номер поля базы!" and returns "ERROR!".
@@ -71,6 +75,10 @@ class TZapisBaziZm {
   std::optional<std::uint8_t> FieldType(int n) const;
   // True when every field of the payload is intact.
   bool FieldsIntact() const;
+
+ private:
+  // Everything Parse sets but Bytes.
+  void parsePayload(std::string_view bytes, std::int64_t length);
 };
 
 }  // namespace kessik

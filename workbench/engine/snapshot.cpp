@@ -130,7 +130,10 @@ RecordView decodeSnapshotRecord(const Schema& schema, const ByteString& bytes, i
 
 void decodeSnapshotBytes(const Schema& schema, int k, SnapshotRecord& r) {
   TZapisBaziZm record;
-  RecordView view = decodeSnapshotRecord(schema, r.bytes, k, record, DecodeParts::TextsOnly);
+  // The record is only read here: no second copy of its bytes.
+  record.ParseFields(r.bytes);
+  applyRecordNumber(schema, record, k);
+  RecordView view = decodeRecord(schema, record, DecodeParts::TextsOnly);
   // A record without field 1 is listed as "ERROR", as the scan lists it.
   r.mask = record.FieldCount >= 1 ? maskOf(record) : std::string("ERROR");
   r.texts = CellTexts(view.texts);
