@@ -62,8 +62,8 @@ enum class ReadStatus { Ok, Missing, CannotOpen };
 // No bound on the size of a file read whole.
 inline constexpr std::uint64_t kAnyFileSize = ~std::uint64_t(0);
 // Reads a whole regular file; sharing reads and writes with others. A file
-// larger than `largest` bytes is not read (CannotOpen, FileTooLarge), nor one
-// there is no memory for (CannotOpen, NoMemory).
+// larger than `largest` bytes is not read (CannotOpen, FileTooLarge); too
+// little memory for one throws std::bad_alloc (the file closed).
 ReadStatus readWholeFile(const std::filesystem::path& host, std::string& data,
                          std::uint64_t largest = kAnyFileSize);
 // Reads the first count bytes of a regular file (all of a shorter one).
@@ -229,8 +229,7 @@ class FolderWriter {
 // Reads whole files of one folder, names resolved against the open folder
 // (safe to share between threads). A name that is missing or a folder is
 // Missing; one that is no regular file or cannot be opened is CannotOpen, and
-// so is one larger than `largest` bytes (FileTooLarge) or one there is no
-// memory for (NoMemory), neither of them read.
+// so is one larger than `largest` bytes (FileTooLarge), not read.
 class FolderReader {
  public:
   explicit FolderReader(const std::filesystem::path& folder, std::uint64_t largest = kAnyFileSize);

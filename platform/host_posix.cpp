@@ -275,17 +275,16 @@ ReadStatus closedFailing(int fd, const SystemError& why, ReadStatus status, std:
 }
 
 // Appends up to `want` bytes of the open file to data (fewer where it ends
-// first) and closes it. A failed read is noted and keeps what came before;
-// so does too little memory for the bytes (NoMemory, nothing appended).
+// first) and closes it. A failed read is noted and keeps what came before.
+// Too little memory for the bytes throws, as anywhere (the file closed first).
 ReadStatus appendAndClose(int fd, std::string& data, std::size_t want) {
   ReadStatus status = ReadStatus::Ok;
   const std::size_t start = data.size();
   try {
     data.resize(start + want);
-  } catch (const std::bad_alloc&) {
-    return closedFailing(fd, failureOf(Failure::NoMemory), ReadStatus::CannotOpen);
-  } catch (const std::length_error&) {
-    return closedFailing(fd, failureOf(Failure::NoMemory), ReadStatus::CannotOpen);
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
   std::size_t got = 0;
   while (got < want) {
@@ -349,10 +348,10 @@ ReadStatus readWholeFile(const fs::path& host, std::string& data, std::uint64_t 
     } else {
       data.resize(got);
     }
-  } catch (const std::bad_alloc&) {
-    return closedFailing(fd, failureOf(Failure::NoMemory), ReadStatus::CannotOpen, &data);
-  } catch (const std::length_error&) {
-    return closedFailing(fd, failureOf(Failure::NoMemory), ReadStatus::CannotOpen, &data);
+  } catch (...) {
+    // Too little memory throws, as anywhere; the file is closed first.
+    ::close(fd);
+    throw;
   }
   ::close(fd);
   return ReadStatus::Ok;

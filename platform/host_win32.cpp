@@ -145,19 +145,17 @@ ReadStatus readWholeFile(const fs::path& host, std::string& data, std::uint64_t 
     CloseHandle(h);
     return ReadStatus::CannotOpen;
   }
-  const auto refused = [&](Failure why) {
-    noteFailure(failureOf(why));
+  if (static_cast<std::uint64_t>(size.QuadPart) > largest) {
+    noteFailure(failureOf(Failure::FileTooLarge));
     CloseHandle(h);
-    data.clear();
     return ReadStatus::CannotOpen;
-  };
-  if (static_cast<std::uint64_t>(size.QuadPart) > largest) return refused(Failure::FileTooLarge);
+  }
   try {
     data.resize(static_cast<std::size_t>(size.QuadPart));
-  } catch (const std::bad_alloc&) {
-    return refused(Failure::NoMemory);
-  } catch (const std::length_error&) {
-    return refused(Failure::NoMemory);
+  } catch (...) {
+    // Too little memory throws, as anywhere; the file is closed first.
+    CloseHandle(h);
+    throw;
   }
   std::size_t got = 0;
   while (got < data.size()) {
@@ -431,12 +429,7 @@ bool FolderReader::isOpen() const { return handle_ >= 0; }
 ReadStatus FolderReader::read(const std::string& name, std::string& data) const {
   std::string one;
   const ReadStatus status = readWholeFile(folder_ / name, one, largest_);
-  try {
-    data += one;
-  } catch (const std::bad_alloc&) {
-    noteFailure(failureOf(Failure::NoMemory));
-    return ReadStatus::CannotOpen;
-  }
+  data += one;
   return status;
 }
 
