@@ -309,7 +309,7 @@ void TFindF::poll() {
   }
   const auto shown = static_cast<std::size_t>(model_->rowCount());
   const bool overLimit = shown + hits.size() > hitLimit_;
-  if (overLimit) hits.resize(hitLimit_ - shown);
+  if (overLimit) hits.resize(shown < hitLimit_ ? hitLimit_ - shown : 0);
   model_->append(hits);
   if (search_->total()) FindProgress->setValue(static_cast<int>(search_->done() * 1000 / search_->total()));
   if (overLimit) return finish(End::HitLimit);
