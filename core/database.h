@@ -27,6 +27,11 @@ inline constexpr int kMaxPackedSections = 10;
 // bytes, and the trailer follows. A larger file is refused by its size.
 inline constexpr std::uint64_t kMaxDatabaseFileSize = 5 + 0x7FFFFFFFull + 10;
 
+// The largest record file: one record node, whose size code holds 2 * L + 1
+// in 32 bits, so 5 + 2^31 - 1 bytes at most. Every reader of record files
+// reads none larger (it fails as "file too large", naming the file).
+inline constexpr std::uint64_t kMaxRecordFileSize = 5 + 0x7FFFFFFFull;
+
 // "0000001.zap" for 1; seven digits, and a single leading "0" for numbers of
 // seven or more digits ("01234567.zap").
 std::string recordFileName(std::uint64_t n);

@@ -44,7 +44,7 @@ constexpr std::uint64_t kRunRecords = 256;
 // number found missing, past which nobody reads.
 struct SectionSource {
   SectionSource(const fs::path& host, std::string folderWin)
-      : reader(host), folder(std::move(folderWin)) {}
+      : reader(host, kMaxRecordFileSize), folder(std::move(folderWin)) {}
   platform::FolderReader reader;
   std::string folder;  // the section folder, Windows path with a backslash
   std::atomic<std::uint64_t> end{std::numeric_limits<std::uint64_t>::max()};
@@ -82,7 +82,9 @@ void readRun(Run& run, const std::string& file) {
         return;
       }
       if (status != platform::ReadStatus::Ok) {
-        run.fault = ru("Не удалось прочитать файл ") + source.folder + name + ru(". База ") + file + ru(" не запакована.");
+        const platform::SystemError why = platform::lastFailure();
+        run.fault = ru("Не удалось прочитать файл ") + source.folder + name + ru(". База ") + file +
+                    ru(" не запакована.") + platform::failureLine(platform::FileDeed::Read, source.folder + name, why);
         return;
       }
       const std::string_view record = std::string_view(run.bytes).substr(start);

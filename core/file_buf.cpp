@@ -10,11 +10,11 @@
 
 namespace kessik {
 
-bool TFileInString::LoadFromFile(std::string_view path) {
+bool TFileInString::LoadFromFile(std::string_view path, std::uint64_t largest) {
   data_.clear();
   readFailed_ = false;
   auto host = platform::toHost(path);
-  auto status = host ? platform::readWholeFile(*host, data_) : platform::ReadStatus::Missing;
+  auto status = host ? platform::readWholeFile(*host, data_, largest) : platform::ReadStatus::Missing;
   const platform::SystemError why = platform::lastFailure();
   if (status == platform::ReadStatus::Missing) {
     messageBox(ru("Ошибка! Типа не могу открыть файл, т.к. открывать то нечего. Проверьте пути."));

@@ -15,9 +15,9 @@ class TFileInString {
   virtual ~TFileInString() = default;
 
   // Reads the whole file. A path that is no file: a message, false, data
-  // empty. A file that cannot be opened: a message, data empty, Loaded set,
-  // true.
-  bool LoadFromFile(std::string_view path);
+  // empty. A file that cannot be opened, or is larger than `largest` bytes:
+  // a message, data empty, Loaded set, true.
+  bool LoadFromFile(std::string_view path, std::uint64_t largest = ~std::uint64_t(0));
   // Empty data: creates (or truncates) the file. Otherwise, when Loaded: the
   // missing folders are created and the file replaced atomically. Not
   // Loaded: refused with a message. False when nothing was written.

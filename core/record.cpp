@@ -47,16 +47,26 @@ std::optional<FieldSpan> findField(std::string_view payload, int n) {
 }  // namespace
 
 void TZapisBaziZm::Parse(std::string_view bytes, std::int64_t length) {
+  parsePayload(bytes, length);
   Bytes = ByteString(bytes);
+}
+
+void TZapisBaziZm::ParseFields(std::string_view bytes, std::int64_t length) {
+  parsePayload(bytes, length);
+  ByteString().swap(Bytes);
+}
+
+void TZapisBaziZm::parsePayload(std::string_view bytes, std::int64_t length) {
   const auto used = static_cast<std::size_t>(std::clamp<std::int64_t>(length, 0, static_cast<std::int64_t>(bytes.size())));
   Length = static_cast<std::int32_t>(std::min<std::size_t>(used, INT32_MAX));
-  Payload.clear();
+  ByteString payload;
   FieldCount = 0;
   PayloadLength = 0;
   if (used >= 2) {
     std::size_t start = (static_cast<std::uint8_t>(bytes[1]) & 1) == 0 ? 2 : 5;
-    if (start < used) Payload = ByteString(bytes.substr(start, used - start));
+    if (start < used) payload = ByteString(bytes.substr(start, used - start));
   }
+  Payload = std::move(payload);
   PayloadLength = static_cast<std::uint32_t>(Payload.size());
   for (std::size_t offset = 0; offset < Payload.size(); offset = fieldAt(Payload, offset).end) ++FieldCount;
   Parsed = true;
@@ -109,11 +119,12 @@ std::optional<ByteString> TZapisBaziZm::FieldOrNothing(int n) const {
   return Payload.substr(f->payloadStart, f->end - f->payloadStart);
 }
 
-std::vector<std::optional<std::string_view>> TZapisBaziZm::FieldViews() const {
+std::vector<std::optional<std::string_view>> TZapisBaziZm::FieldViews(std::int32_t last) const {
   std::vector<std::optional<std::string_view>> out;
-  out.reserve(static_cast<std::size_t>(std::max(FieldCount, 0)));
+  const std::int32_t count = std::max(std::min(FieldCount, last), 0);
+  out.reserve(static_cast<std::size_t>(count));
   const std::string_view payload(Payload);
-  for (std::size_t offset = 0; static_cast<std::int32_t>(out.size()) < FieldCount && offset < payload.size();) {
+  for (std::size_t offset = 0; static_cast<std::int32_t>(out.size()) < count && offset < payload.size();) {
     FieldSpan f = fieldAt(payload, offset);
     if (f.intact) out.emplace_back(payload.substr(f.payloadStart, f.end - f.payloadStart));
     else out.emplace_back(std::nullopt);

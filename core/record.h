@@ -44,6 +44,10 @@ class TZapisBaziZm {
   // Loads the object from a record node: the first `length` bytes of `bytes`.
   void Parse(std::string_view bytes, std::int64_t length);
   void Parse(std::string_view bytes) { Parse(bytes, static_cast<std::int64_t>(bytes.size())); }
+  // The same for reading alone: the fields without a copy of the bytes
+  // (Bytes stays empty until Rebuild), for a record file may be gigabytes.
+  void ParseFields(std::string_view bytes, std::int64_t length);
+  void ParseFields(std::string_view bytes) { ParseFields(bytes, static_cast<std::int64_t>(bytes.size())); }
 
   // The payload of field n (from 1). A missing field shows the error dialog
   // "Неправильный номер поля базы!" and returns "ERROR!".
@@ -61,16 +65,20 @@ class TZapisBaziZm {
   // Quiet accessors for the editors: the payload of field n, nothing when the
   // field is missing or its payload runs past the end of the record.
   std::optional<ByteString> FieldOrNothing(int n) const;
-  // The payloads of fields 1 .. FieldCount in one pass, each as
-  // FieldOrNothing gives it (nothing for a field cut short): views into
-  // Payload, valid until it changes.
-  std::vector<std::optional<std::string_view>> FieldViews() const;
+  // The payloads of fields 1 .. FieldCount (at most 1 .. last) in one pass,
+  // each as FieldOrNothing gives it (nothing for a field cut short): views
+  // into Payload, valid until it changes.
+  std::vector<std::optional<std::string_view>> FieldViews(std::int32_t last = INT32_MAX) const;
   // True when field n exists and its header and payload lie inside the payload.
   bool FieldIntact(int n) const;
   // The type byte of field n, nothing when it is missing.
   std::optional<std::uint8_t> FieldType(int n) const;
   // True when every field of the payload is intact.
   bool FieldsIntact() const;
+
+ private:
+  // Everything Parse sets but Bytes.
+  void parsePayload(std::string_view bytes, std::int64_t length);
 };
 
 }  // namespace kessik

@@ -63,6 +63,7 @@ std::string reasonText(const SystemError& error) {
     case Failure::InUse: return ru("файл занят другой программой");
     case Failure::Exists: return ru("такое имя уже есть");
     case Failure::NoDrive: return ru("такого диска нет");
+    case Failure::NoMemory: return ru("не хватает памяти");
     case Failure::Other: break;
   }
   return ru("ошибка системы ") + std::to_string(error.code);

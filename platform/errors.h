@@ -28,6 +28,7 @@ enum class Failure : std::uint8_t {
   InUse,        // held by another program
   Exists,
   NoDrive,      // the path's drive is not there (or the path is no full one)
+  NoMemory,     // too little memory to hold what was asked for
   Other,        // only the number says what
 };
 

@@ -59,8 +59,13 @@ bool removeFolderTree(const std::filesystem::path& folder);
 // Missing and CannotOpen note their reason (lastFailure); a read that fails
 // part way is CannotOpen, never a short Ok.
 enum class ReadStatus { Ok, Missing, CannotOpen };
-// Reads a whole regular file; sharing reads and writes with others.
-ReadStatus readWholeFile(const std::filesystem::path& host, std::string& data);
+// No bound on the size of a file read whole.
+inline constexpr std::uint64_t kAnyFileSize = ~std::uint64_t(0);
+// Reads a whole regular file; sharing reads and writes with others. A file
+// larger than `largest` bytes is not read (CannotOpen, FileTooLarge); too
+// little memory for one throws std::bad_alloc (the file closed).
+ReadStatus readWholeFile(const std::filesystem::path& host, std::string& data,
+                         std::uint64_t largest = kAnyFileSize);
 // Reads the first count bytes of a regular file (all of a shorter one).
 ReadStatus readFileHead(const std::filesystem::path& host, std::size_t count, std::string& data);
 
@@ -223,10 +228,11 @@ class FolderWriter {
 
 // Reads whole files of one folder, names resolved against the open folder
 // (safe to share between threads). A name that is missing or a folder is
-// Missing; one that is no regular file or cannot be opened is CannotOpen.
+// Missing; one that is no regular file or cannot be opened is CannotOpen, and
+// so is one larger than `largest` bytes (FileTooLarge), not read.
 class FolderReader {
  public:
-  explicit FolderReader(const std::filesystem::path& folder);
+  explicit FolderReader(const std::filesystem::path& folder, std::uint64_t largest = kAnyFileSize);
   ~FolderReader();
   FolderReader(const FolderReader&) = delete;
   FolderReader& operator=(const FolderReader&) = delete;
@@ -238,6 +244,7 @@ class FolderReader {
  private:
   std::filesystem::path folder_;
   int handle_ = -1;
+  std::uint64_t largest_ = kAnyFileSize;
 };
 
 // True when inner is outer or lies below it, both made canonical first

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -275,10 +276,16 @@ ReadStatus closedFailing(int fd, const SystemError& why, ReadStatus status, std:
 
 // Appends up to `want` bytes of the open file to data (fewer where it ends
 // first) and closes it. A failed read is noted and keeps what came before.
+// Too little memory for the bytes throws, as anywhere (the file closed first).
 ReadStatus appendAndClose(int fd, std::string& data, std::size_t want) {
   ReadStatus status = ReadStatus::Ok;
   const std::size_t start = data.size();
-  data.resize(start + want);
+  try {
+    data.resize(start + want);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
   std::size_t got = 0;
   while (got < want) {
     ssize_t n = ::read(fd, data.data() + start + got, want - got);
@@ -297,7 +304,7 @@ ReadStatus appendAndClose(int fd, std::string& data, std::size_t want) {
 
 }  // namespace
 
-ReadStatus readWholeFile(const fs::path& host, std::string& data) {
+ReadStatus readWholeFile(const fs::path& host, std::string& data, std::uint64_t largest) {
   data.clear();
   // One path lookup per file: open first, then ask the open file what it is.
   // O_NONBLOCK: a FIFO in a source tree must not hang the program.
@@ -312,30 +319,39 @@ ReadStatus readWholeFile(const fs::path& host, std::string& data) {
   if (::fstat(fd, &fst) != 0) return closedFailing(fd, lastHostError(), ReadStatus::CannotOpen);
   if (S_ISDIR(fst.st_mode)) return closedFailing(fd, failureOf(Failure::IsFolder), ReadStatus::Missing);
   if (!S_ISREG(fst.st_mode)) return closedFailing(fd, failureOf(Failure::NotAFile), ReadStatus::CannotOpen);
-  std::size_t want = static_cast<std::size_t>(fst.st_size);
-  data.resize(want);
-  std::size_t got = 0;
-  while (got < want) {
-    ssize_t n = ::read(fd, data.data() + got, want - got);
-    if (n < 0 && errno == EINTR) continue;
-    // Half a file is no file: a read error fails the whole read.
-    if (n < 0) return closedFailing(fd, lastHostError(), ReadStatus::CannotOpen, &data);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  // A file that grows while read gets its new bytes too; one that shrinks is
-  // cut to what was there.
-  if (got == want) {
-    char buf[65536];
-    for (;;) {
-      ssize_t n = ::read(fd, buf, sizeof buf);
+  const auto tooLarge = [&] { return closedFailing(fd, failureOf(Failure::FileTooLarge), ReadStatus::CannotOpen, &data); };
+  if (static_cast<std::uint64_t>(fst.st_size) > largest) return tooLarge();
+  try {
+    std::size_t want = static_cast<std::size_t>(fst.st_size);
+    data.resize(want);
+    std::size_t got = 0;
+    while (got < want) {
+      ssize_t n = ::read(fd, data.data() + got, want - got);
       if (n < 0 && errno == EINTR) continue;
+      // Half a file is no file: a read error fails the whole read.
       if (n < 0) return closedFailing(fd, lastHostError(), ReadStatus::CannotOpen, &data);
       if (n == 0) break;
-      data.append(buf, static_cast<std::size_t>(n));
+      got += static_cast<std::size_t>(n);
     }
-  } else {
-    data.resize(got);
+    // A file that grows while read gets its new bytes too (up to the bound);
+    // one that shrinks is cut to what was there.
+    if (got == want) {
+      char buf[65536];
+      for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return closedFailing(fd, lastHostError(), ReadStatus::CannotOpen, &data);
+        if (n == 0) break;
+        if (data.size() + static_cast<std::size_t>(n) > largest) return tooLarge();
+        data.append(buf, static_cast<std::size_t>(n));
+      }
+    } else {
+      data.resize(got);
+    }
+  } catch (...) {
+    // Too little memory throws, as anywhere; the file is closed first.
+    ::close(fd);
+    throw;
   }
   ::close(fd);
   return ReadStatus::Ok;
@@ -675,7 +691,7 @@ bool FolderWriter::write(const fs::path& name, std::string_view data) {
   return ok;
 }
 
-FolderReader::FolderReader(const fs::path& folder) : folder_(folder) {
+FolderReader::FolderReader(const fs::path& folder, std::uint64_t largest) : folder_(folder), largest_(largest) {
   handle_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
@@ -699,6 +715,8 @@ ReadStatus FolderReader::read(const std::string& name, std::string& data) const 
   if (::fstat(fd, &st) != 0) return closedFailing(fd, lastHostError(), ReadStatus::CannotOpen);
   if (S_ISDIR(st.st_mode)) return closedFailing(fd, failureOf(Failure::IsFolder), ReadStatus::Missing);
   if (!S_ISREG(st.st_mode)) return closedFailing(fd, failureOf(Failure::NotAFile), ReadStatus::CannotOpen);
+  if (static_cast<std::uint64_t>(st.st_size) > largest_)
+    return closedFailing(fd, failureOf(Failure::FileTooLarge), ReadStatus::CannotOpen);
   return appendAndClose(fd, data, static_cast<std::size_t>(st.st_size));
 }
 

@@ -1,6 +1,8 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/host.h"
@@ -132,7 +134,7 @@ bool removeFolderTree(const fs::path& folder) {
   return RemoveDirectoryW(folder.c_str()) && ok;
 }
 
-ReadStatus readWholeFile(const fs::path& host, std::string& data) {
+ReadStatus readWholeFile(const fs::path& host, std::string& data, std::uint64_t largest) {
   data.clear();
   ReadStatus status;
   HANDLE h = openForReading(host, status);
@@ -143,7 +145,18 @@ ReadStatus readWholeFile(const fs::path& host, std::string& data) {
     CloseHandle(h);
     return ReadStatus::CannotOpen;
   }
-  data.resize(static_cast<std::size_t>(size.QuadPart));
+  if (static_cast<std::uint64_t>(size.QuadPart) > largest) {
+    noteFailure(failureOf(Failure::FileTooLarge));
+    CloseHandle(h);
+    return ReadStatus::CannotOpen;
+  }
+  try {
+    data.resize(static_cast<std::size_t>(size.QuadPart));
+  } catch (...) {
+    // Too little memory throws, as anywhere; the file is closed first.
+    CloseHandle(h);
+    throw;
+  }
   std::size_t got = 0;
   while (got < data.size()) {
     DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(data.size() - got, 1u << 30));
@@ -404,7 +417,7 @@ bool FolderWriter::write(const fs::path& name, std::string_view data) {
   return ok;
 }
 
-FolderReader::FolderReader(const fs::path& folder) : folder_(folder) {
+FolderReader::FolderReader(const fs::path& folder, std::uint64_t largest) : folder_(folder), largest_(largest) {
   DWORD a = GetFileAttributesW(folder.c_str());
   handle_ = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) ? 0 : -1;
 }
@@ -415,7 +428,7 @@ bool FolderReader::isOpen() const { return handle_ >= 0; }
 
 ReadStatus FolderReader::read(const std::string& name, std::string& data) const {
   std::string one;
-  const ReadStatus status = readWholeFile(folder_ / name, one);
+  const ReadStatus status = readWholeFile(folder_ / name, one, largest_);
   data += one;
   return status;
 }

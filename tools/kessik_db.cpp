@@ -18,6 +18,7 @@
 // kCommands.
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 #include <string_view>
@@ -125,21 +126,28 @@ void printCommandUsage(std::FILE* out, const Command& c) {
 bool isHelp(std::string_view a) { return a == "--help" || a == "-h"; }
 
 // Runs a command. The database work refuses on its own when memory runs
-// out; anything else that runs out of it ends here, never in an abort.
+// out; anything else that runs out of it, or fails in any other way the
+// command did not catch, ends here with a message, never in an abort.
 int runCommand(const Command& c, const std::vector<std::string>& args) {
   try {
     return c.run(args);
   } catch (const std::bad_alloc&) {
     clearProgressLine();
     std::fprintf(stderr, "kessik-db %s: not enough memory for this command\n", c.name);
-    return ExitFailed;
+  } catch (const std::exception& e) {
+    clearProgressLine();
+    std::fprintf(stderr, "kessik-db %s: failed: %s\n", c.name, e.what());
+  } catch (...) {
+    clearProgressLine();
+    std::fprintf(stderr, "kessik-db %s: failed\n", c.name);
   }
+  return ExitFailed;
 }
 
 }  // namespace
 }  // namespace kessik::tool
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv) try {
   using namespace kessik::tool;
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty()) {
@@ -186,4 +194,8 @@ int main(int argc, char** argv) {
   std::fprintf(stderr, "kessik-db: unknown command %s\n\n", args[0].c_str());
   printUsage(stderr);
   return ExitUsage;
+} catch (const std::exception& e) {
+  // Reading the command line itself failed (too little memory, at worst).
+  std::fprintf(stderr, "kessik-db: failed: %s\n", e.what());
+  return kessik::tool::ExitFailed;
 }

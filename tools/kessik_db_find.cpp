@@ -102,20 +102,30 @@ int commandFind(const std::vector<std::string>& args) {
   progress.setStage(ru("Поиск..."));
   search.start();
   std::vector<SearchHit> hits;
-  std::uint64_t found = 0;
+  std::vector<std::string> skipped;
+  std::uint64_t found = 0, notRead = 0;
   bool more = true;
   while (more) {
     search.wait(std::chrono::milliseconds(100));
-    more = search.take(hits);
+    more = search.take(hits, &skipped);
     if (search.total()) progress.setMaximum(search.total());
     progress.setPosition(search.done());
     for (const SearchHit& h : hits) say(stdout, hitLine(search.sections()[h.section], h));
+    // One line for each file left out, where it comes in the tree.
+    for (const std::string& line : skipped) say(stderr, ru("Пропущен файл ") + line);
     found += hits.size();
+    notRead += skipped.size();
     hits.clear();
+    skipped.clear();
   }
   progress.close();
   clearProgressLine();
-  return found ? Found : NotFound;
+  if (const std::string failure = search.failure(); !failure.empty()) {
+    say(stderr, ru("Поиск прерван: ") + failure + ".");
+    return Trouble;
+  }
+  // Not found in what could be read is no "not there".
+  return found ? Found : notRead ? Trouble : NotFound;
 }
 
 }  // namespace kessik::tool

@@ -20,8 +20,10 @@ class ChildWindow {
   // F5: reads what the window lists again.
   virtual void reloadLists() {}
 
-  // Whether the window shows the records of a source tree; such a window
-  // closes, its edits dropped, once the tree is rebuilt or another chosen.
+  // Whether the window shows the records of a source tree; once the tree is
+  // rebuilt or another chosen, such a window closes, its edits dropped (one
+  // that only lists records, as the search does, says they are of the old
+  // tree instead).
   virtual bool showsSourceTree() const { return false; }
   virtual void closeForNewTree() {}
 

@@ -212,10 +212,15 @@ RecordView decodeRecord(const Schema& schema, TZapisBaziZm& record, DecodeParts 
     view.slotData.assign(n, ByteString());
     view.loadedBytes.assign(n, ByteString());
   }
-  // Every field found once; each row's value is a view into its field.
-  const std::vector<std::optional<std::string_view>> fields = record.FieldViews();
+  // Every field the rows read found once; each row's value is a view into
+  // its field. The fields past the last one read are never listed: a record
+  // file of a gigabyte of zero bytes is hundreds of millions of empty fields.
+  const RowsByField byField(schema);
+  int lastField = 0;
+  for (const auto& [field, rows] : byField) lastField = std::max(lastField, field);
+  const std::vector<std::optional<std::string_view>> fields = record.FieldViews(lastField);
 
-  for (const auto& [field, rows] : RowsByField(schema)) {
+  for (const auto& [field, rows] : byField) {
     std::optional<std::string_view> payload;
     if (field >= 1 && static_cast<std::size_t>(field) <= fields.size()) payload = fields[field - 1];
     bool missing = field < 1 || field > record.FieldCount;

@@ -119,7 +119,7 @@ std::string nextFreeFileName(const ZapListT& list) {
 }
 
 bool loadRecordFile(const std::string& path, TFileInString& buffer, TZapisBaziZm& record) {
-  bool ok = buffer.LoadFromFile(path);
+  bool ok = buffer.LoadFromFile(path, kMaxRecordFileSize);
   record.Parse(buffer.data(), buffer.Size());
   return ok;
 }

@@ -62,7 +62,9 @@ bool maskAllowed(const Schema& schema, const ZapListT& list, const std::string& 
 std::string nextFreeFileName(const ZapListT& list);
 
 // Reads a record file into the buffer and the record object. False when the
-// file could not be read (the buffer has shown its message).
+// file could not be read (the buffer has shown its message). A file larger
+// than any record (kMaxRecordFileSize) is not read, as one that cannot be
+// opened: a message naming it, the buffer and the record empty.
 bool loadRecordFile(const std::string& path, TFileInString& buffer, TZapisBaziZm& record);
 // Writes the record's bytes through the buffer (the file is replaced whole):
 // for files outside a section folder (templates).

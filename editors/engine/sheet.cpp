@@ -157,7 +157,7 @@ class SectionRecords {
   SectionRecords(const Schema& schema, const std::string& ishPath) : schema_(schema), ishPath_(ishPath) {
     if (!folderExists(ishPath)) return;
     host_ = platform::toHost(withoutTrailingBackslash(ishPath));
-    if (host_) reader_.emplace(*host_);
+    if (host_) reader_.emplace(*host_, kMaxRecordFileSize);
   }
   bool exists() const { return reader_ && reader_->isOpen(); }
 

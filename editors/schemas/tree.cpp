@@ -120,6 +120,35 @@ std::map<std::string, TreeSection> sectionsByName(const std::string& root) {
 
 std::string inQuotes(const std::string& text) { return ru("«") + text + ru("»"); }
 
+// A record file that is there but was not read (larger than any record can
+// be, unreadable, too little memory for it): its record holds no bytes.
+bool notRead(const std::string& folder, const SheetRecord& r) {
+  return r.bytes.empty() && fileSize64(folder + r.file) > 0;
+}
+
+// The records of a section as read. Of a file that was not read at all, the
+// first thing reading it said goes to lines (why it was not read; its empty
+// record's missing fields are no news); with allMessages, what reading the
+// other files said goes there too, each named by its file.
+std::optional<std::vector<SheetRecord>> readRecords(const TreeSection& section, std::vector<std::string>& lines,
+                                                    bool allMessages) {
+  CollectingNotifier collect;
+  auto records = readSection(*section.schema, section.folder);
+  if (!records) return records;
+  std::set<std::string> unread, said;
+  for (const SheetRecord& r : *records)
+    if (notRead(section.folder, r)) unread.insert(section.folder + r.file + ": ");
+  for (const std::string& t : collect.texts) {
+    const std::string named = t.substr(0, t.find(": ") == std::string::npos ? 0 : t.find(": ") + 2);
+    if (!unread.count(named)) {
+      if (allMessages) lines.push_back(t);
+    } else if (said.insert(named).second) {
+      lines.push_back(t);
+    }
+  }
+  return records;
+}
+
 }  // namespace
 
 std::vector<TreeSection> sectionsOfRoot(const std::string& root) {
@@ -149,12 +178,7 @@ std::vector<std::string> checkTree(const std::string& root) {
   for (const SaveLeftover& l : findSaveLeftovers(root)) lines.push_back(leftoverText(l));
   for (const TreeSection& section : sectionsOfRoot(root)) {
     const Schema& schema = *section.schema;
-    std::optional<std::vector<SheetRecord>> records;
-    {
-      CollectingNotifier collect;
-      records = readSection(schema, section.folder);
-      for (const auto& t : collect.texts) lines.push_back(t);
-    }
+    std::optional<std::vector<SheetRecord>> records = readRecords(section, lines, true);
     if (!records) continue;
 
     // Record files past the first missing number: the editor never sees them.
@@ -174,6 +198,8 @@ std::vector<std::string> checkTree(const std::string& root) {
     // Rows that cannot be read, or whose text would not give their bytes back.
     for (SheetRecord& r : *records) {
       const std::string path = section.folder + r.file;
+      // A file not read has had its line; an empty record says nothing more.
+      if (notRead(section.folder, r)) continue;
       // A record file that is no whole record, or whose fields do not fill
       // it: packing refuses the one, the editor misreads the other.
       const RecordCheck whole = checkRecordNode(r.bytes, true);
@@ -240,12 +266,18 @@ std::vector<std::string> diffTrees(const std::string& rootA, const std::string& 
       continue;
     }
     const Schema& schema = *ia->second.schema;
-    std::vector<SheetRecord> ra, rb;
-    {
-      CollectingNotifier quiet;  // unreadable records show as their rows do
-      ra = readSection(schema, ia->second.folder).value_or(std::vector<SheetRecord>());
-      rb = readSection(schema, ib->second.folder).value_or(std::vector<SheetRecord>());
-    }
+    // Unreadable records show as their rows do; a file that was not read at
+    // all is said, and left out of the comparison.
+    std::vector<SheetRecord> ra = readRecords(ia->second, lines, false).value_or(std::vector<SheetRecord>());
+    std::vector<SheetRecord> rb = readRecords(ib->second, lines, false).value_or(std::vector<SheetRecord>());
+    // A record file not read on either side is left out of the comparison
+    // on both, rather than shown as a record removed or added.
+    std::set<std::string> unread;
+    for (const SheetRecord& r : ra)
+      if (notRead(ia->second.folder, r)) unread.insert(r.file);
+    for (const SheetRecord& r : rb)
+      if (notRead(ib->second.folder, r)) unread.insert(r.file);
+    for (auto* side : {&ra, &rb}) std::erase_if(*side, [&](const SheetRecord& r) { return unread.count(r.file) > 0; });
     // Match by mask when every mask is unique on both sides, else by number.
     auto uniqueMasks = [&](const std::vector<SheetRecord>& rs) {
       std::set<std::string> seen;

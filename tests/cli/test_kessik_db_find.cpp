@@ -64,4 +64,30 @@ TEST_F(Find, RefusesWhatItCannotSearch) {
   EXPECT_EQ(db({"find", root(), "\xE2\x82\xAC\xF0\x9F\x98\x80"}).status, 2);  // no cp1251 form
 }
 
+TEST_F(Find, SaysEachFileItCouldNotReadAndNeverAborts) {
+  // A record file larger than any record can be (sparse: nothing on the disk).
+  const fs::path weapons = fs::path(root()) / "items/2";
+  fs::resize_file(weapons / "0000002.zap", 5 + 0x7FFFFFFFull + 1);
+  const std::string skipped = "items\\2\\0000002.zap: файл слишком велик\n";
+  ChildRun found = db({"find", root(), "Dagger", "--exact", "--schema", "items/2"});
+  EXPECT_EQ(found.status, 0) << found.err;
+  EXPECT_EQ(found.out, "items/2/0000003.zap «Dagger»: Name: Dagger\n");
+  EXPECT_NE(found.err.find("Пропущен файл "), std::string::npos) << found.err;
+  EXPECT_NE(found.err.find(skipped), std::string::npos) << found.err;
+  // Not found in what could be read is no "not there".
+  ChildRun notFound = db({"find", root(), "no such text anywhere"});
+  EXPECT_EQ(notFound.status, 2);
+  EXPECT_NE(notFound.err.find(skipped), std::string::npos) << notFound.err;
+
+  // Under a memory cap, a record file the cap cannot hold is skipped too:
+  // no abort, one line.
+  fs::resize_file(weapons / "0000002.zap", 600 << 20);
+  ChildRun capped = kessik::test::runChild(
+      "/bin/sh", {"-c", "ulimit -v 400000 && exec \"$0\" \"$@\"", KESSIK_DB_EXE, "find", root(), "Dagger", "--exact"},
+      root_);
+  EXPECT_EQ(capped.status, 0) << capped.err;
+  EXPECT_NE(capped.out.find("items/2/0000003.zap «Dagger»: Name: Dagger\n"), std::string::npos);
+  EXPECT_NE(capped.err.find("items\\2\\0000002.zap: не хватает памяти\n"), std::string::npos) << capped.err;
+}
+
 }  // namespace

@@ -206,6 +206,23 @@ TEST_F(Tree, DiffMatchesByMaskAndListsChangedRows) {
   EXPECT_EQ(db({"diff", root(), at("missing")}).status, 2);
 }
 
+TEST_F(Tree, CheckAndDiffSayAFileLargerThanAnyRecordOnceAndReadNoneOfIt) {
+  fs::create_directories(root_ / "copy");
+  ASSERT_EQ(db({"sample", at("copy")}).status, 0);
+  // Sparse: nothing on the disk, more than a record can hold.
+  fs::resize_file(fs::path(root()) / "items/2/0000002.zap", kessik::kMaxRecordFileSize + 1);
+  const std::string said = "items\\2\\0000002.zap»: файл слишком велик.\n";
+  ChildRun check = db({"check", root()});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find(said), std::string::npos) << check.out;
+  EXPECT_EQ(check.out.find("0000002.zap: "), check.out.rfind("0000002.zap: ")) << check.out;  // one finding
+  // The record is left out of the comparison on both sides: no record "removed".
+  ChildRun diff = db({"diff", at("copy/bases/database"), root()});
+  EXPECT_EQ(diff.status, 1);
+  EXPECT_NE(diff.out.find(said), std::string::npos) << diff.out;
+  EXPECT_EQ(diff.out.find("0000002.zap «"), std::string::npos) << diff.out;
+}
+
 TEST_F(Tree, WholeTreeSheetsApplyAllOrNothing) {
   ChildRun e = db({"export", root(), "-o", at("sheets")});
   ASSERT_EQ(e.status, 0) << e.err;

@@ -820,7 +820,8 @@ class TstWorkbench : public QObject {
                            QString::fromStdString(cp1251ToUtf8(maskOfFile(briefings + "0000001.zap"))) +
                            "|Give Items    (LIST)|Torch,Dagger"),
              qPrintable(hits.join('\n')));
-    QVERIFY(hits.contains(qru("Сингл|Items.idb : Weapons (SINGL)|0000003.zap|Dagger|Name|Dagger")));
+    // The record's own mask is no use of itself; the other game's record is.
+    QVERIFY(!hits.contains(qru("Сингл|Items.idb : Weapons (SINGL)|0000003.zap|Dagger|Name|Dagger")));
     QVERIFY(hits.contains(qru("Мульт|Items.idb : Weapons (LMP)|0000003.zap|Dagger|Name|Dagger")));
 
     // Escape stops a search at once; what was found stays.
@@ -832,6 +833,92 @@ class TstWorkbench : public QObject {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(!f->searching());
     QVERIFY(guitest::childOf<QLabel>(f, "FoundLabel")->text().contains(qru("остановлен")));
+  }
+
+  void searchSkipsFilesLargerThanARecordWithOneNote() {
+    // Two record files no record can be (sparse: nothing on the disk), and
+    // one of a megabyte of zero bytes, which is read as the editor reads it.
+    const QString weapons = rel(settings().DatabaseResIsh + "items\\2\\");
+    for (const char* name : {"0000001.zap", "0000002.zap"})
+      QVERIFY(QFile::resize(drive_->host(weapons + name), static_cast<qint64>(kMaxRecordFileSize) + 1));
+    drive_->write(weapons + "0000004.zap", {});
+    QVERIFY(QFile::resize(drive_->host(weapons + "0000004.zap"), 1 << 20));
+    TFindF* f = openFind();
+    QCOMPARE(search(f, "Dagger", 1, false, true).size(), 1);
+    const auto* found = guitest::childOf<QLabel>(f, "FoundLabel");
+    QVERIFY2(found->text().contains(qru("пропущено файлов: 2")), qPrintable(found->text()));
+    QVERIFY(found->toolTip().contains(qru("0000002.zap: файл слишком велик")));
+    QCOMPARE(messages(), std::vector<std::string>());  // no box per file
+
+    QCOMPARE(search(f, "Dagger", 3, false, true).size(), 0);  // a scope without them
+    QVERIFY(!found->text().contains(qru("пропущен")));
+  }
+
+  void aHitOpensOnlyTheRecordItNames() {
+    TFindF* f = openFind();
+    QCOMPARE(search(f, "Dagger", 1, false, true).size(), 1);
+    // The tree changes under the hits: record 3 is now another record.
+    const std::string weapons = settings().DatabaseResIsh + "items\\2\\";
+    drive_->write(rel(weapons + "0000003.zap"), drive_->read(rel(weapons + "0000001.zap")));
+    auto* view = guitest::childOf<QTableView>(f, "ResultsView");
+    (*script_)->answers = {Answer::Yes};
+    doubleClick(view->viewport(), view->visualRect(view->model()->index(0, 1)).center());
+    QVERIFY(!main_->sectionEditor(kWeapons));  // nothing opened
+    QCOMPARE(messages().size(), std::size_t(1));
+    QVERIFY2(messages()[0].find("исходник изменился после поиска") != std::string::npos, messages()[0].c_str());
+    // The search again, as it was asked: the dagger is gone.
+    QCOMPARE(results(f).size(), 0);
+    QCOMPARE(guitest::childOf<QLabel>(f, "FoundLabel")->text(), qru("Ничего не найдено"));
+
+    // A rebuilt tree is said at once.
+    QCOMPARE(search(f, "Sand", 1, true, true).size(), 3);
+    main_->serviceMenu()->closeAllTables();
+    QVERIFY(guitest::childOf<QLabel>(f, "FoundLabel")->text().startsWith(qru("Исходник изменился после поиска")));
+
+    // A refused text leaves no hits of the search before.
+    QCOMPARE(search(f, "", 1, true, true).size(), 0);
+    QCOMPARE(search(f, "Sand", 1, true, true).size(), 3);
+    QCOMPARE(search(f, QString::fromUtf8("Sand \xE4\xB8\xAD"), 1, true, true).size(), 0);  // no cp1251 form
+  }
+
+  void returnOpensAHitAndAHeaderClickSorts() {
+    TFindF* f = openFind();
+    auto* view = guitest::childOf<QTableView>(f, "ResultsView");
+    const QStringList hits = search(f, "a", 1, true, false);  // the masks of SINGL holding "a"
+    QVERIFY(hits.size() > 3);
+    const int maskColumn = 3;
+    QTest::mouseClick(view->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(view->horizontalHeader()->sectionViewportPosition(maskColumn) + 5, 5));
+    QStringList masks, treeOrder;
+    for (int r = 0; r < view->model()->rowCount(); ++r) masks << view->model()->index(r, maskColumn).data().toString();
+    for (const QString& hit : hits) treeOrder << hit.section('|', maskColumn, maskColumn);
+    QStringList sorted = treeOrder;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QCOMPARE(masks, sorted);
+    QVERIFY(masks != treeOrder);
+
+    // The dagger's line, by Return on it.
+    int dagger = -1;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+      if (view->model()->index(r, 1).data().toString() == toQ(findWindow(kWeapons)->caption) &&
+          view->model()->index(r, maskColumn).data().toString() == "Dagger")
+        dagger = r;
+    QVERIFY(dagger >= 0);
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(dagger, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    auto* editor = qobject_cast<SectionEditor*>(main_->sectionEditor(kWeapons));
+    QVERIFY(editor);
+    QCOMPARE(editor->loadedIndex(), 2);
+  }
+
+  void theHitLimitSaysItStoppedTheSearch() {
+    TFindF* f = openFind();
+    f->setHitLimit(4);
+    QCOMPARE(search(f, "a", 0, false, false).size(), 4);
+    QCOMPARE(guitest::childOf<QLabel>(f, "FoundLabel")->text(),
+             qru("Найдено: 4 (поиск остановлен: больше 4 совпадений не показывается)"));
   }
 
  private:

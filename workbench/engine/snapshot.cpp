@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 
 #include "core/database.h"
@@ -127,7 +130,10 @@ RecordView decodeSnapshotRecord(const Schema& schema, const ByteString& bytes, i
 
 void decodeSnapshotBytes(const Schema& schema, int k, SnapshotRecord& r) {
   TZapisBaziZm record;
-  RecordView view = decodeSnapshotRecord(schema, r.bytes, k, record, DecodeParts::TextsOnly);
+  // The record is only read here: no second copy of its bytes.
+  record.ParseFields(r.bytes);
+  applyRecordNumber(schema, record, k);
+  RecordView view = decodeRecord(schema, record, DecodeParts::TextsOnly);
   // A record without field 1 is listed as "ERROR", as the scan lists it.
   r.mask = record.FieldCount >= 1 ? maskOf(record) : std::string("ERROR");
   r.texts = CellTexts(view.texts);
@@ -140,18 +146,30 @@ void decodeSnapshotBytes(const Schema& schema, int k, SnapshotRecord& r) {
 }
 
 bool readSnapshotRecord(const Schema& schema, const std::string& folder, std::uint64_t k, SnapshotRecord& r,
-                        const platform::FolderReader* reader) {
+                        const platform::FolderReader* reader, std::string* notRead) {
   r.file = recordFileName(k);
-  TZapisBaziZm record;
-  // The usual case straight from the open folder; anything else through
-  // the record file reading of the editor, with its messages.
+  const std::string path = folder + r.file;
   r.bytes.clear();
-  if (!reader || reader->read(r.file, r.bytes) != platform::ReadStatus::Ok) {
-    TFileInString buffer;
-    if (!loadRecordFile(folder + r.file, buffer, record)) return false;
-    r.bytes = std::move(buffer.data());
+  try {
+    // The usual case straight from the open folder; anything else through
+    // the record file reading of the editor, with its messages.
+    if (!reader || reader->read(r.file, r.bytes) != platform::ReadStatus::Ok) {
+      TFileInString buffer;
+      TZapisBaziZm record;
+      if (!loadRecordFile(path, buffer, record)) return false;
+      if (buffer.ReadFailed() && notRead) *notRead = path + ": " + platform::reasonText(platform::lastFailure());
+      r.bytes = std::move(buffer.data());
+    }
+    decodeSnapshotBytes(schema, static_cast<int>(k), r);
+  } catch (const std::bad_alloc&) {
+    // Shown as a file that could not be read: every row unreadable.
+    ByteString().swap(r.bytes);
+    const platform::SystemError why = platform::failureOf(platform::Failure::NoMemory);
+    if (notRead) *notRead = path + ": " + platform::reasonText(why);
+    messageBoxEx("Error, loading" + path + platform::failureLine(platform::FileDeed::Read, path, why), "Error",
+                 Icon::Error);
+    decodeSnapshotBytes(schema, static_cast<int>(k), r);
   }
-  decodeSnapshotBytes(schema, static_cast<int>(k), r);
   return true;
 }
 
@@ -163,24 +181,38 @@ std::vector<IndexedMessage> forEachIndex(std::uint64_t n, int threads, const std
   // Blocks small enough to share the work evenly, large enough that the
   // threads rarely meet at the counter.
   const std::uint64_t block = std::clamp<std::uint64_t>(n / 64, 1, 256);
+  // What fn throws on any thread stops the run and is thrown again here,
+  // once every thread has stopped: nothing escapes a thread of ours.
+  std::exception_ptr failure;
   auto work = [&] {
-    Collector collector(lock, messages);
-    ThreadNotifier quiet(collector);
-    while (!stop) {
-      const std::uint64_t from = next.fetch_add(block);
-      if (from >= n) break;
-      const std::uint64_t to = std::min(n, from + block);
-      for (std::uint64_t i = from; i < to && !stop; ++i) {
-        collector.index = i;
-        if (!fn(i)) stop = true;
+    try {
+      Collector collector(lock, messages);
+      ThreadNotifier quiet(collector);
+      while (!stop) {
+        const std::uint64_t from = next.fetch_add(block);
+        if (from >= n) break;
+        const std::uint64_t to = std::min(n, from + block);
+        for (std::uint64_t i = from; i < to && !stop; ++i) {
+          collector.index = i;
+          if (!fn(i)) stop = true;
+        }
       }
+    } catch (...) {
+      std::lock_guard<std::mutex> hold(lock);
+      if (!failure) failure = std::current_exception();
+      stop = true;
     }
   };
   const int helpers = static_cast<int>(std::min<std::uint64_t>(std::max(threads, 1), (n + block - 1) / block)) - 1;
   std::vector<std::thread> pool;
-  for (int t = 0; t < helpers; ++t) pool.emplace_back(work);
+  try {
+    for (int t = 0; t < helpers; ++t) pool.emplace_back(work);
+  } catch (const std::system_error&) {
+    // Fewer helpers: the calling thread takes what they leave.
+  }
   work();
   for (auto& t : pool) t.join();
+  if (failure) std::rethrow_exception(failure);
   std::stable_sort(messages.begin(), messages.end(),
                    [](const IndexedMessage& a, const IndexedMessage& b) { return a.first < b.first; });
   return messages;
@@ -196,7 +228,7 @@ std::optional<SectionSnapshot> readSnapshot(const Schema& schema, const std::str
   std::atomic<std::uint64_t> firstMissing{*count};
   const auto host = platform::toHost(folder);
   std::optional<platform::FolderReader> reader;
-  if (host) reader.emplace(*host);
+  if (host) reader.emplace(*host, kMaxRecordFileSize);
   const platform::FolderReader* open = reader && reader->isOpen() ? &*reader : nullptr;
   auto messages = forEachIndex(*count, threads, [&](std::uint64_t i) {
     if (readSnapshotRecord(schema, folder, i + 1, snap.records[i], open)) return true;

@@ -86,9 +86,13 @@ void decodeSnapshotBytes(const Schema& schema, int k, SnapshotRecord& r);
 
 // Reads record k (from 1) of the folder into r; false when the file is
 // missing. Messages go to the notifier in force on this thread. reader,
-// when given, is the folder opened once for many records.
+// when given, is the folder opened once for many records (opened with the
+// bound kMaxRecordFileSize). A file that is there but is not read (larger
+// than any record, unreadable, too little memory for it) gives a record of
+// no bytes, every row unreadable, and its message; notRead, when given,
+// gets "PATH: reason" then.
 bool readSnapshotRecord(const Schema& schema, const std::string& folder, std::uint64_t k, SnapshotRecord& r,
-                        const platform::FolderReader* reader = nullptr);
+                        const platform::FolderReader* reader = nullptr, std::string* notRead = nullptr);
 
 // The threads reading a section or a tree: the cores of the machine, at
 // most four.
@@ -107,7 +111,8 @@ using IndexedMessage = std::pair<std::uint64_t, std::string>;
 // safe to call at once on different i. Whatever fn tells the notifier is
 // collected (by index, in index order) rather than shown; a question gets
 // its default answer. fn returns false to stop the run (indices not yet
-// taken are skipped).
+// taken are skipped). What fn throws stops the run and is thrown again by
+// this call once every thread has ended.
 std::vector<IndexedMessage> forEachIndex(std::uint64_t n, int threads, const std::function<bool(std::uint64_t)>& fn);
 
 }  // namespace kessik

@@ -1,6 +1,7 @@
 #include "workbench/engine/tree_search.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "core/database.h"
 #include "editors/engine/section.h"
@@ -103,6 +104,7 @@ struct TreeSearch::Chunk {
   int section = 0;
   std::uint64_t from = 0, to = 0;  // records [from, to), 0-based
   std::vector<SearchHit> hits;
+  std::vector<std::string> skipped;  // "PATH: reason" of each file not read
   bool done = false;
 };
 
@@ -124,14 +126,64 @@ void TreeSearch::cancel() {
   changed_.notify_all();
 }
 
+namespace {
+
+// The searches retired and not yet ended.
+std::mutex retiredLock;
+std::condition_variable retiredEnded;
+int retiredCount = 0;
+
+}  // namespace
+
+void TreeSearch::retire(std::unique_ptr<TreeSearch> search) {
+  if (!search) return;
+  search->cancel();
+  if (!search->runner_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> hold(retiredLock);
+    ++retiredCount;
+  }
+  auto end = [](std::unique_ptr<TreeSearch> s) {
+    s.reset();
+    std::lock_guard<std::mutex> hold(retiredLock);
+    --retiredCount;
+    retiredEnded.notify_all();
+  };
+  TreeSearch* retired = search.release();
+  try {
+    std::thread([end, retired] { end(std::unique_ptr<TreeSearch>(retired)); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to spare: it ends here, after the record at hand.
+    end(std::unique_ptr<TreeSearch>(retired));
+  }
+}
+
+void TreeSearch::waitForRetired() {
+  std::unique_lock<std::mutex> hold(retiredLock);
+  retiredEnded.wait(hold, [] { return retiredCount == 0; });
+}
+
 void TreeSearch::run() {
+  // Nothing may escape the thread: too little memory for the search ends it
+  // with a note instead.
+  try {
+    search();
+  } catch (const std::exception&) {
+    std::lock_guard<std::mutex> hold(lock_);
+    failure_ = ru("не хватает памяти для поиска");
+  }
+  finished_ = true;
+  changed_.notify_all();
+}
+
+void TreeSearch::search() {
   // Each section's records, in chunks the threads take one after another.
   std::vector<Chunk> chunks;
   std::uint64_t total = 0;
   for (int s = 0; s < static_cast<int>(sections_.size()) && !cancel_; ++s) {
     const std::uint64_t n = countRecordFiles(sections_[s].folder).value_or(0);
     for (std::uint64_t from = 0; from < n; from += kChunkRecords)
-      chunks.push_back({s, from, std::min(n, from + kChunkRecords), {}, false});
+      chunks.push_back({s, from, std::min(n, from + kChunkRecords), {}, {}, false});
     total += n;
   }
   {
@@ -150,12 +202,20 @@ void TreeSearch::run() {
     const Schema& schema = *section.schema;
     const auto host = platform::toHost(section.folder);
     std::optional<platform::FolderReader> reader;
-    if (host) reader.emplace(*host);
+    if (host) reader.emplace(*host, kMaxRecordFileSize);
     const platform::FolderReader* open = reader && reader->isOpen() ? &*reader : nullptr;
     std::vector<SearchHit> hits;
+    std::vector<std::string> skipped;
     SnapshotRecord r;
     for (std::uint64_t k = chunk.from; k < chunk.to && !cancel_; ++k) {
-      if (!readSnapshotRecord(schema, section.folder, k + 1, r, open)) break;
+      std::string notRead;
+      if (!readSnapshotRecord(schema, section.folder, k + 1, r, open, &notRead)) break;
+      // A file not read is skipped, and said so; its empty record holds nothing.
+      if (!notRead.empty()) {
+        skipped.push_back(std::move(notRead));
+        ++done_;
+        continue;
+      }
       const std::string_view mask = r.readable(0) ? r.texts[0] : std::string_view(r.mask);
       const int rows = query_.masksOnly ? 1 : static_cast<int>(schema.rows.size());
       // Every cell as the editor shows it: descriptions of raw values and
@@ -169,27 +229,32 @@ void TreeSearch::run() {
     {
       std::lock_guard<std::mutex> hold(lock_);
       chunk.hits = std::move(hits);
+      chunk.skipped = std::move(skipped);
       chunk.done = true;
     }
     changed_.notify_all();
     return !cancel_;
   });
-  finished_ = true;
-  changed_.notify_all();
 }
 
-bool TreeSearch::take(std::vector<SearchHit>& out) {
+bool TreeSearch::take(std::vector<SearchHit>& out, std::vector<std::string>* skipped) {
   if (cancel_) return false;
   std::lock_guard<std::mutex> hold(lock_);
-  if (!counted_) return true;
+  if (!counted_) return !finished_;
   while (delivered_ < chunks_.size() && chunks_[delivered_].done) {
-    auto& hits = chunks_[delivered_].hits;
-    out.insert(out.end(), std::make_move_iterator(hits.begin()), std::make_move_iterator(hits.end()));
-    hits.clear();
-    hits.shrink_to_fit();
+    Chunk& chunk = chunks_[delivered_];
+    out.insert(out.end(), std::make_move_iterator(chunk.hits.begin()), std::make_move_iterator(chunk.hits.end()));
+    std::vector<SearchHit>().swap(chunk.hits);
+    if (skipped) skipped->insert(skipped->end(), chunk.skipped.begin(), chunk.skipped.end());
+    std::vector<std::string>().swap(chunk.skipped);
     ++delivered_;
   }
   return delivered_ < chunks_.size() || !finished_;
+}
+
+std::string TreeSearch::failure() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return failure_;
 }
 
 void TreeSearch::wait(std::chrono::milliseconds timeout) {

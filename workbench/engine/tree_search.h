@@ -83,11 +83,20 @@ class TreeSearch {
   void start();
   // Stops the work as soon as each thread finishes the record at hand.
   void cancel();
+  // Cancels the search and lets it end on a thread of its own, so that the
+  // caller need not wait for the record at hand (a record file of a
+  // gigabyte takes seconds). waitForRetired() waits until every such search
+  // has ended; the program calls it before it ends.
+  static void retire(std::unique_ptr<TreeSearch> search);
+  static void waitForRetired();
   bool cancelled() const { return cancel_; }
 
-  // Appends the hits found since the last call, in tree order; false once
-  // everything has been handed over (or the search was cancelled).
-  bool take(std::vector<SearchHit>& out);
+  // Appends the hits found since the last call, in tree order, and (when
+  // given) a line "PATH: reason" for each record file that was skipped
+  // because it could not be read (larger than any record, unreadable, too
+  // little memory for it); false once everything has been handed over (or
+  // the search was cancelled).
+  bool take(std::vector<SearchHit>& out, std::vector<std::string>* skipped = nullptr);
   // Waits until more hits (or the end) may be there, at most `timeout`.
   void wait(std::chrono::milliseconds timeout);
 
@@ -95,10 +104,14 @@ class TreeSearch {
   std::uint64_t done() const { return done_; }
   std::uint64_t total() const { return total_; }
   const std::vector<SearchSection>& sections() const { return sections_; }
+  // Why the search ended before its end (too little memory), empty when it
+  // did not (cp1251).
+  std::string failure() const;
 
  private:
   struct Chunk;
   void run();
+  void search();
 
   std::vector<SearchSection> sections_;
   SearchQuery query_;
@@ -109,7 +122,8 @@ class TreeSearch {
   std::atomic<bool> counted_{false};
   std::atomic<bool> finished_{false};
   std::atomic<std::uint64_t> done_{0}, total_{0};
-  std::mutex lock_;
+  std::string failure_;
+  mutable std::mutex lock_;
   std::condition_variable changed_;
   std::thread runner_;
 };
