@@ -872,7 +872,7 @@ class TstWorkbench : public QObject {
 
     // A rebuilt tree is said at once.
     QCOMPARE(search(f, "Sand", 1, true, true).size(), 3);
-    main_->serviceMenu()->closeAllTables();
+    main_->closeAllSectionEditors();
     QVERIFY(guitest::childOf<QLabel>(f, "FoundLabel")->text().startsWith(qru("Исходник изменился после поиска")));
 
     // A refused text leaves no hits of the search before.
