@@ -104,7 +104,8 @@ TEST_F(Tree, CheckListsWhatTheEditorWouldNotKeep) {
   ChildRun r = db({"check", root()});
   EXPECT_EQ(r.status, 1);
   const auto out = lines(r.out);
-  EXPECT_TRUE(has(r.out, "prints\\1\\0000002.zap: Clear Weather Lifetime: значение «2» после правки запишется как 1E 00 00 00, а хранится 2C 00 00 00"))
+  EXPECT_TRUE(has(r.out, "prints\\1\\0000002.zap: Clear Weather Lifetime: значение «2» хранится как 2C 00 00 00; сохранение "
+                         "без правки этой ячейки его не меняет, после её правки запишется как 1E 00 00 00"))
       << r.out;
   EXPECT_TRUE(has(r.out, "prints\\1\\: маска «Sand» повторяется: 0000002.zap, 0000003.zap")) << r.out;
   EXPECT_TRUE(has(r.out, "prints\\1\\: пропуск в нумерации: нет файла 0000004.zap, записи после него (до 0000006.zap) редактор не видит"))
