@@ -354,25 +354,13 @@ std::string quotedText(std::string_view text) {
   return open + std::string(text.substr(0, kQuoted)) + more + close;
 }
 
-namespace {
-
-// The rows a check of edited rows looks at: those whose text differs from
-// what was loaded, and the maximum of a pair whose minimum does (the spread
-// is written anew from both).
-std::vector<bool> rowsInPlay(const Schema& schema, const RecordView& view) {
-  std::vector<bool> out(schema.rows.size());
-  for (std::size_t i = 0; i < out.size(); ++i) out[i] = !view.untouched(static_cast<int>(i));
-  for (const auto& m : schema.minMax)
-    if (out[m.minRow]) out[m.maxRow] = true;
-  return out;
-}
-
-}  // namespace
-
 std::vector<RowFailure> checkRows(const Schema& schema, RecordView& view, const CheckContext& context) {
   std::vector<RowFailure> failures;
-  const std::vector<bool> inPlay =
-      context.editedOnly ? rowsInPlay(schema, view) : std::vector<bool>(schema.rows.size(), true);
+  // The rows looked at: every row, or those whose text differs from what
+  // was loaded.
+  std::vector<bool> inPlay(schema.rows.size(), true);
+  if (context.editedOnly)
+    for (std::size_t i = 0; i < inPlay.size(); ++i) inPlay[i] = !view.untouched(static_cast<int>(i));
   for (int i = 0; i < static_cast<int>(schema.rows.size()); ++i) {
     if (!view.readable[i]) continue;
     const Row& row = schema.rows[i];

@@ -265,9 +265,10 @@ struct CheckContext {
   // it the mask row passes (its uniqueness is the caller's).
   std::function<bool(const std::string& mask)> maskAllowed;
   // The writers that came after the section editor (the table, sheets)
-  // check only the rows whose text differs from what was loaded, and the
-  // maximum of a min/max pair whose minimum does (its spread is written
-  // anew): an untouched value keeps its bytes and never fails. Those rows
+  // check only the rows whose text differs from what was loaded: an
+  // untouched value keeps its bytes and never fails its check (a maximum
+  // shown on top of an edited minimum gets its spread from the number it
+  // shows). Those rows
   // are refused besides for a control character and for a text longer than
   // the row takes (cellTextLimit). A type name sets its ID only when one of
   // the two was edited.
