@@ -118,7 +118,9 @@ EditedBuild buildEditedRecord(const Schema& schema, int index, const ByteString&
 
 // ---------------------------------------------------------------------------
 
-EditBatch::EditBatch(const Schema& schema) : schema_(schema), masks_(schema) {}
+EditBatch::EditBatch(const Schema& schema, std::size_t edited) : schema_(schema), masks_(schema) {
+  result_.files.reserve(edited);
+}
 
 void EditBatch::keep(int index, const std::string& mask) { masks_.add(mask, index); }
 
@@ -146,7 +148,8 @@ EditBatch::Result EditBatch::finish() {
   for (const auto& [index, mask] : editedMasks_)
     if (const int holder = masks_.takenBy(mask, index); holder >= 0)
       result_.refusals.push_back({index, 0, maskTakenMessage(schema_, holder)});
-  editedMasks_.clear();
+  editedMasks_ = {};
+  masks_ = MaskIndex(schema_);
   std::stable_sort(result_.refusals.begin(), result_.refusals.end(), [](const CellRefusal& a, const CellRefusal& b) {
     return a.record != b.record ? a.record < b.record : a.row < b.row;
   });

@@ -89,7 +89,9 @@ struct CellRefusal {
 
 class EditBatch {
  public:
-  explicit EditBatch(const Schema& schema);
+  // `edited`: how many records are likely to be added (room is made for
+  // their bytes at once).
+  explicit EditBatch(const Schema& schema, std::size_t edited = 0);
   // A record the batch leaves as it is, with its mask as the scan took it.
   void keep(int index, const std::string& mask);
   // An edited record: checked and built now; its mask, when edited, is
@@ -101,6 +103,7 @@ class EditBatch {
     std::vector<CellRefusal> refusals;  // by record and row; nothing may be written when any
     std::vector<RecordBytes> files;     // the records whose bytes change, in the order added
   };
+  // The index of masks is let go here.
   Result finish();
 
  private:

@@ -540,7 +540,7 @@ void importSheet(const Schema& schema, const std::string& ishPath, std::string_v
   // will have; the records the sheet names checked and built from their
   // line as "Сохранить" builds them, the cells that differ from the table's
   // checked.
-  EditBatch batch(schema);
+  EditBatch batch(schema, named.size());
   auto next = std::find_if(named.begin(), named.end(), [](const Named& n) { return n.number > 0; });
   std::vector<Named> unknown(named.begin(), next);  // no record file name at all
   while (records.next(next != named.end() && next->number == records.number + 1)) {
@@ -601,6 +601,9 @@ void importSheet(const Schema& schema, const std::string& ishPath, std::string_v
   }
 
   EditBatch::Result built = batch.finish();
+  // Only the new bytes are held from here on.
+  named = {};
+  unknown = {};
   for (CellRefusal& f : built.refusals)
     problem(recordFileName(static_cast<std::uint64_t>(f.record) + 1), schema.rows[f.row].name, std::move(f.message));
   // The problems in record order, those of no record first.

@@ -122,6 +122,9 @@ TEST_F(Tree, CheckListsWhatTheEditorWouldNotKeep) {
   kessik::TZapisBaziZm record;
   record.Parse(fileContents(root_ / "prog/bases/database/items/1/0000002.zap"));
   record.SetField(numberField, kessik::encode(kessik::Codec::Int32, "7").bytes);
+  // A price of 5E-6: shown "5E-6,0", which the float check refuses.
+  const float price = 5e-6f;
+  record.SetField(5, std::string(reinterpret_cast<const char*>(&price), 4));
   record.Rebuild();
   write("prog/bases/database/items/1/0000002.zap", record.Bytes);
   r = db({"check", root()});
@@ -132,6 +135,10 @@ TEST_F(Tree, CheckListsWhatTheEditorWouldNotKeep) {
                              ": хранится «7», а по номеру файла должно быть " +
                              std::to_string(2 + materials.recordNumber->offset) +
                              "; редактор перепишет его, когда откроет раздел"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "items\\1\\0000002.zap: General Price: значение «5E-6,0» хранится как AC C5 A7 36; сохранение "
+                         "без правки этой ячейки его не меняет, но окно раздела не сохранит запись, пока оно не "
+                         "исправлено: Выделенное поле имеет неправильный формат."))
       << r.out;
 
   EXPECT_EQ(db({"check", at("nothing")}).status, 1);

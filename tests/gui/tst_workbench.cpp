@@ -353,6 +353,20 @@ class TstWorkbench : public QObject {
     QVERIFY(QString::fromStdString(messages()[0]).contains("«abc»"));
     QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
 
+    // A megabyte into a number cell, and a NUL into the next one: refused,
+    // the text quoted by its first 100 characters.
+    QApplication::clipboard()->setText(QString(1 << 20, '9') + "\t" + QString("q") + QChar(0) + "w\r\n");
+    view()->setCurrentIndex(model()->index(2, price));
+    (*script_)->messages.clear();
+    keyToTable(Qt::Key_V);
+    QCOMPARE(messages().size(), size_t(1));
+    const QString refused = QString::fromStdString(messages()[0]);
+    QVERIFY2(refused.size() < 1000, qPrintable(refused.left(300)));
+    QVERIFY(refused.contains("«" + QString(100, '9') + "…»: " +
+                             qru("Выделенное поле имеет неправильный формат - оно не должно быть длинее 255 символов.")));
+    QVERIFY(refused.contains(qru("символ U+0000 (NUL)")));
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
+
     // Copy a block back out.
     view()->selectionModel()->select(QItemSelection(model()->index(0, price), model()->index(1, weight)),
                                      QItemSelectionModel::ClearAndSelect);
