@@ -737,7 +737,7 @@ void TSectionTableF::putTexts(const std::vector<std::pair<QModelIndex, QString>>
     }
     TableSession::Proposal p = session_.propose(record, row, *cellText);
     if (!p.accepted) {
-      refused.push_back(where + ru("«") + *cellText + ru("»: ") + firstLine(p.message));
+      refused.push_back(where + quotedText(*cellText) + ": " + firstLine(p.message));
       continue;
     }
     session_.apply(p.changes);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -341,12 +342,72 @@ std::string rowMessage(const Schema& schema, int row) {
   return checkMessage(r.codec);
 }
 
+std::size_t cellTextLimit(const Row& row) {
+  constexpr std::size_t kShort = 255, kLong = 32767;
+  if (row.check == CheckKind::Mask) return kShort;
+  switch (row.codec) {
+    case Codec::Name:
+    case Codec::NameList:
+    case Codec::Code4List:
+    case Codec::Raw:
+    case Codec::SoundList:
+      return kLong;
+    default:
+      return kShort;
+  }
+}
+
+std::optional<std::string> controlCharacterProblem(std::string_view cp1251) {
+  for (unsigned char c : cp1251) {
+    if (c >= 0x20 && c != 0x7F) continue;
+    const char* name = c == 0 ? " (NUL)" : c == '\r' ? " (CR)" : c == '\n' ? " (LF)" : c == '\t' ? " (TAB)" : "";
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return ru("значение содержит управляющий символ ") + code + name +
+           ru(", которого в ячейке таблицы быть не может; не принято");
+  }
+  return std::nullopt;
+}
+
+std::string quotedText(std::string_view text) {
+  constexpr std::size_t kQuoted = 100;
+  static const std::string open = ru("«"), close = ru("»"), more = ru("…");
+  if (text.size() <= kQuoted) return open + std::string(text) + close;
+  return open + std::string(text.substr(0, kQuoted)) + more + close;
+}
+
 std::vector<RowFailure> checkRows(const Schema& schema, RecordView& view, const CheckContext& context) {
   std::vector<RowFailure> failures;
+  // The rows looked at: every row, or those whose text differs from what
+  // was loaded.
+  std::vector<bool> inPlay(schema.rows.size(), true);
+  if (context.editedOnly)
+    for (std::size_t i = 0; i < inPlay.size(); ++i) inPlay[i] = !view.untouched(static_cast<int>(i));
   for (int i = 0; i < static_cast<int>(schema.rows.size()); ++i) {
     if (!view.readable[i]) continue;
     const Row& row = schema.rows[i];
     std::string& text = view.texts[i];
+    // The ID a type name sets (for an untouched ID row: only when the type
+    // row was edited).
+    auto setIdFromType = [&] {
+      for (const auto& rule : schema.typeIds) {
+        if (rule.idRow != i || (!inPlay[i] && !inPlay[rule.typeRow])) continue;
+        for (const auto& [typeName, id] : rule.ids)
+          if (view.texts[rule.typeRow] == typeName) text = decimal(id);
+      }
+    };
+    if (!inPlay[i]) {
+      setIdFromType();  // untouched: neither checked nor rewritten otherwise
+      continue;
+    }
+    if (context.editedOnly) {
+      std::optional<std::string> refusal = controlCharacterProblem(text);
+      if (!refusal && text.size() > cellTextLimit(row)) refusal = maxLenMessage(cellTextLimit(row));
+      if (refusal) {
+        failures.push_back({i, std::move(*refusal), {}});
+        continue;
+      }
+    }
     const bool untouched = view.untouched(i);
     bool passed = true;
     switch (row.check) {
@@ -376,13 +437,7 @@ std::vector<RowFailure> checkRows(const Schema& schema, RecordView& view, const 
         expectedText = ru("число ") + decimal(expected);
       }
     }
-    if (passed) {
-      for (const auto& rule : schema.typeIds) {
-        if (rule.idRow != i) continue;
-        for (const auto& [typeName, id] : rule.ids)
-          if (view.texts[rule.typeRow] == typeName) text = decimal(id);
-      }
-    }
+    if (passed) setIdFromType();
     if (!passed) failures.push_back({i, message.empty() ? rowMessage(schema, i) : message, expectedText});
   }
   return failures;

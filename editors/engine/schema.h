@@ -282,8 +282,18 @@ std::string unreadableText(int field, bool fieldMissing);
 struct CheckContext {
   int recordIndex = 0;  // the loaded record's list index (record number - 1)
   // True when the mask may be given to the loaded record (MaskUniqueExcept
-  // for the record's own list item, with the schema's mask rule).
+  // for the record's own list item, with the schema's mask rule). Without
+  // it the mask row passes (its uniqueness is the caller's).
   std::function<bool(const std::string& mask)> maskAllowed;
+  // The writers that came after the section editor (the table, sheets)
+  // check only the rows whose text differs from what was loaded: an
+  // untouched value keeps its bytes and never fails its check (a maximum
+  // shown on top of an edited minimum gets its spread from the number it
+  // shows). Those rows
+  // are refused besides for a control character and for a text longer than
+  // the row takes (cellTextLimit). A type name sets its ID only when one of
+  // the two was edited.
+  bool editedOnly = false;
 };
 
 struct RowFailure {
@@ -301,6 +311,20 @@ std::vector<RowFailure> checkRows(const Schema& schema, RecordView& view, const 
 
 // The message of a failed check of a row.
 std::string rowMessage(const Schema& schema, int row);
+
+// The most characters a cell of the row takes from the newer writers: 255
+// for the mask and the number and code rows, 32767 (what the editor's cell
+// holds) for the other texts and lists. A longer text is refused at once.
+std::size_t cellTextLimit(const Row& row);
+
+// A text a cell cannot hold: one with a control character (NUL, CR, LF, TAB
+// and the others below a blank, and DEL). The message naming the first one;
+// nothing when there is none.
+std::optional<std::string> controlCharacterProblem(std::string_view cp1251);
+
+// A text as a message quotes it: in «», at most its first 100 characters
+// (then "…").
+std::string quotedText(std::string_view text);
 
 struct BuildResult {
   bool ok = true;

@@ -5,6 +5,7 @@
 
 #include "core/database.h"
 #include "core/section_save.h"
+#include "editors/engine/edit_batch.h"
 #include "util/cp1251.h"
 #include "platform/files.h"
 #include "util/notify.h"
@@ -106,9 +107,7 @@ bool MaskUniqueExcept(const ZapListT& list, const std::string& mask, int index) 
 }
 
 bool maskAllowed(const Schema& schema, const ZapListT& list, const std::string& mask, int exceptIndex) {
-  if (schema.masks == MaskRule::Repeatable) return true;
-  if (!schema.freeMask.empty() && mask == schema.freeMask) return true;
-  return MaskUniqueExcept(list, mask, exceptIndex);
+  return maskMayRepeat(schema, mask) || MaskUniqueExcept(list, mask, exceptIndex);
 }
 
 std::string nextFreeFileName(const ZapListT& list) {

@@ -4,13 +4,13 @@
 #include <filesystem>
 #include <functional>
 #include <cstdio>
-#include <map>
 #include <new>
 #include <unordered_map>
 
 #include "core/database.h"
 #include "core/file_buf.h"
 #include "platform/host.h"
+#include "editors/engine/edit_batch.h"
 #include "editors/engine/section.h"
 #include "util/cp1251.h"
 #include "util/crashpoint.h"
@@ -54,65 +54,80 @@ std::string csvLine(const CsvLine& fields) {
   return out;
 }
 
+CsvReader::CsvReader(std::string_view text, std::size_t from, std::size_t textLine)
+    : text_(text), pos_(from), textLine_(textLine) {
+  if (from == 0 && text.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
+}
+
+bool CsvReader::fault(std::string message) {
+  errorLine_ = textLine_;
+  error_ = std::move(message);
+  pos_ = text_.size();
+  return false;
+}
+
+bool CsvReader::next(CsvLine& line) {
+  if (!ok() || pos_ >= text_.size()) return false;
+  std::string_view text = text_;
+  std::size_t& pos = pos_;
+  std::size_t fields = 0;
+  for (;;) {
+    if (fields == line.size()) line.emplace_back();
+    std::string& field = line[fields++];
+    field.clear();
+    if (pos < text.size() && text[pos] == '"') {
+      ++pos;
+      const std::size_t openedAt = textLine_;
+      for (;;) {
+        if (pos >= text.size()) {
+          textLine_ = openedAt;
+          return fault(ru("кавычка поля не закрыта"));
+        }
+        char c = text[pos++];
+        if (c == '"') {
+          if (pos < text.size() && text[pos] == '"') {
+            field += '"';
+            ++pos;
+            continue;
+          }
+          break;
+        }
+        if (c == '\n') ++textLine_;
+        field += c;
+      }
+      if (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n')
+        return fault(ru("после закрывающей кавычки идёт текст"));
+    } else {
+      const std::size_t end = std::min(text.find_first_of(",\r\n\"", pos), text.size());
+      field.assign(text.substr(pos, end - pos));
+      pos = end;
+      if (pos < text.size() && text[pos] == '"') return fault(ru("кавычка внутри поля без кавычек"));
+    }
+    if (pos >= text.size()) break;
+    if (text[pos] == ',') {
+      ++pos;
+      continue;
+    }
+    // CR LF, LF, or a lone CR ends the line.
+    if (text[pos] == '\r') ++pos;
+    if (pos < text.size() && text[pos] == '\n') ++pos;
+    ++textLine_;
+    break;
+  }
+  line.resize(fields);
+  return true;
+}
+
 CsvParse parseCsv(std::string_view text) {
   CsvParse out;
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::size_t pos = 0, textLine = 1;
-  auto fault = [&](const std::string& message) {
+  CsvReader reader(text);
+  CsvLine line;
+  while (reader.next(line)) out.lines.push_back(line);
+  if (!reader.ok()) {
     out.ok = false;
-    out.errorLine = textLine;
-    out.error = message;
+    out.errorLine = reader.errorLine();
+    out.error = reader.error();
     out.lines.clear();
-    return out;
-  };
-  while (pos < text.size()) {
-    CsvLine line;
-    std::string field;
-    bool lineDone = false;
-    while (!lineDone) {
-      field.clear();
-      if (pos < text.size() && text[pos] == '"') {
-        ++pos;
-        const std::size_t openedAt = textLine;
-        for (;;) {
-          if (pos >= text.size()) {
-            textLine = openedAt;
-            return fault(ru("кавычка поля не закрыта"));
-          }
-          char c = text[pos++];
-          if (c == '"') {
-            if (pos < text.size() && text[pos] == '"') {
-              field += '"';
-              ++pos;
-              continue;
-            }
-            break;
-          }
-          if (c == '\n') ++textLine;
-          field += c;
-        }
-        if (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n')
-          return fault(ru("после закрывающей кавычки идёт текст"));
-      } else {
-        while (pos < text.size() && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n') {
-          if (text[pos] == '"') return fault(ru("кавычка внутри поля без кавычек"));
-          field += text[pos++];
-        }
-      }
-      line.push_back(field);
-      if (pos >= text.size()) {
-        lineDone = true;
-      } else if (text[pos] == ',') {
-        ++pos;
-      } else {
-        // CR LF, LF, or a lone CR ends the line.
-        if (text[pos] == '\r') ++pos;
-        if (pos < text.size() && text[pos] == '\n') ++pos;
-        ++textLine;
-        lineDone = true;
-      }
-    }
-    out.lines.push_back(std::move(line));
   }
   return out;
 }
@@ -170,8 +185,9 @@ class SectionRecords {
     return n;
   }
 
-  // The next record; false at the first number without a file.
-  bool next() {
+  // The next record; false at the first number without a file. Without
+  // decodeView only the record object is read (its mask), not the view.
+  bool next(bool decodeView = true) {
     file = recordFileName(++number);
     bytes.clear();
     const platform::ReadStatus status = reader_->read(file, bytes);
@@ -185,8 +201,10 @@ class SectionRecords {
                    "Error", Icon::Error);
     }
     record.Parse(bytes, static_cast<std::int64_t>(bytes.size()));
-    applyRecordNumber(schema_, record, static_cast<int>(number));
-    view = decodeRecord(schema_, record);
+    if (decodeView) {
+      applyRecordNumber(schema_, record, static_cast<int>(number));
+      view = decodeRecord(schema_, record);
+    }
     naming_.path.clear();
     return true;
   }
@@ -358,42 +376,18 @@ std::optional<std::string> toCp1251(const std::string& utf8, std::string& messag
   return std::nullopt;
 }
 
-// A value the editor's cell cannot hold: a control character (NUL, a line
-// break, a tab ...). Named in the message; nothing when there is none.
-std::optional<std::string> controlCharacterProblem(const std::string& cp1251) {
-  for (unsigned char c : cp1251) {
-    if (c >= 0x20 && c != 0x7F) continue;
-    const char* name = c == 0 ? " (NUL)" : c == '\r' ? " (CR)" : c == '\n' ? " (LF)" : c == '\t' ? " (TAB)" : "";
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    return ru("значение содержит управляющий символ ") + code + name +
-           ru(", которого в ячейке таблицы быть не может; не принято");
+// The number of a record file name as recordFileName() writes it; nothing
+// for any other name.
+std::optional<std::uint64_t> recordNumberOf(const std::string& file) {
+  if (file.size() < 11 || file.size() > 20 || file.compare(file.size() - 4, 4, ".zap") != 0) return std::nullopt;
+  std::uint64_t n = 0;
+  for (std::size_t i = 0; i + 4 < file.size(); ++i) {
+    if (file[i] < '0' || file[i] > '9') return std::nullopt;
+    n = n * 10 + static_cast<std::uint64_t>(file[i] - '0');
   }
-  return std::nullopt;
+  if (n == 0 || recordFileName(n) != file) return std::nullopt;
+  return n;
 }
-
-// The masks of the section as it will stand, counted, so that each check is
-// one look-up however large the section.
-class MaskCounts {
- public:
-  explicit MaskCounts(const ZapListT& list) : list_(list) {
-    counts_.reserve(list.size());
-    for (const ZapEntry& e : list) ++counts_[e.mask];
-  }
-  // maskAllowed over the list, in one look-up.
-  bool allowed(const Schema& schema, const std::string& mask, int exceptIndex) const {
-    if (schema.masks == MaskRule::Repeatable) return true;
-    if (!schema.freeMask.empty() && mask == schema.freeMask) return true;
-    auto it = counts_.find(mask);
-    int others = it == counts_.end() ? 0 : it->second;
-    if (exceptIndex >= 0 && exceptIndex < static_cast<int>(list_.size()) && list_[exceptIndex].mask == mask) --others;
-    return others == 0;
-  }
-
- private:
-  const ZapListT& list_;
-  std::unordered_map<std::string, int> counts_;
-};
 
 // The text of a cell whose value could not be read when it was exported
 // ("<не прочитано: ...>").
@@ -410,11 +404,6 @@ bool isUnreadableMark(const std::string& text) {
 bool columnIgnored(const Schema& schema, const RecordView& view, int row) {
   return showsDescription(schema.rows[row].codec) || !view.readable[row];
 }
-
-struct Pending {
-  int index = 0;                   // record list index
-  std::vector<std::string> texts;  // the imported texts, one per row
-};
 
 }  // namespace
 
@@ -440,12 +429,20 @@ void importSheet(const Schema& schema, const std::string& ishPath, std::string_v
                 ru(" не UTF-8; не сохранён ли он в Windows-1251?). Сохраните его в UTF-8"));
     return;
   }
-  CsvParse csv = parseCsv(csvUtf8);
-  if (!csv.ok) {
-    problem(csvName, ru("строка ") + std::to_string(csv.errorLine), ru("неверный CSV: ") + csv.error);
-    return;
+  // The syntax of the whole sheet first: a fault anywhere refuses it alone.
+  CsvLine line;
+  {
+    CsvReader syntax(csvUtf8);
+    while (syntax.next(line)) {
+    }
+    if (!syntax.ok()) {
+      problem(csvName, ru("строка ") + std::to_string(syntax.errorLine()), ru("неверный CSV: ") + syntax.error());
+      return;
+    }
   }
-  if (csv.lines.empty()) {
+  CsvReader reader(csvUtf8);
+  CsvLine header;
+  if (!reader.next(header)) {
     problem(csvName, fileColumn, ru("файл пуст: нет строки заголовка"));
     return;
   }
@@ -454,9 +451,9 @@ void importSheet(const Schema& schema, const std::string& ishPath, std::string_v
   const int rowCount = static_cast<int>(schema.rows.size());
   int fileCol = -1;
   std::vector<int> columnOfRow(rowCount, -1);
-  for (std::size_t c = 0; c < csv.lines[0].size(); ++c) {
+  for (std::size_t c = 0; c < header.size(); ++c) {
     std::string message;
-    auto name = toCp1251(csv.lines[0][c], message);
+    auto name = toCp1251(header[c], message);
     if (!name) {
       problem(csvName, ru("столбец ") + std::to_string(c + 1), message);
       continue;
@@ -499,26 +496,21 @@ void importSheet(const Schema& schema, const std::string& ishPath, std::string_v
     return;
   }
 
-  progress.show();
-  progress.setLine1(ishPath);
-  progress.setStage(ru("Чтение записей раздела..."));
-  auto records = readSection(schema, ishPath, progress);
-  progress.close();
-  if (!records) {
-    problem(ishPath, fileColumn, ru("папки раздела нет"));
-    return;
-  }
-  std::map<std::string, int> indexOf;
-  for (int i = 0; i < static_cast<int>(records->size()); ++i) indexOf[(*records)[i].file] = i;
-
-  // Every line: its record and its texts.
-  std::vector<Pending> pending;
-  std::vector<bool> named(records->size(), false);
-  const std::size_t width = csv.lines[0].size();
-  for (std::size_t l = 1; l < csv.lines.size(); ++l) {
-    const CsvLine& line = csv.lines[l];
+  // Every line: the record it names and where it lies in the sheet. Its
+  // values are read when its record is, so that neither the sheet's fields
+  // nor the section's records are ever held whole.
+  struct Named {
+    std::uint64_t number;  // the record file's number
+    std::size_t line;      // the sheet's line (the header is line 1)
+    std::size_t offset;    // where the line starts in the sheet
+  };
+  std::vector<Named> named;
+  const std::size_t width = header.size();
+  for (std::size_t l = 2;; ++l) {
+    const std::size_t offset = reader.offset();
+    if (!reader.next(line)) break;
     if (line.size() == 1 && line[0].empty() && width > 1) continue;  // a blank line
-    const std::string where = ru("строка ") + std::to_string(l + 1);
+    const std::string where = ru("строка ") + std::to_string(l);
     std::string message;
     std::optional<std::string> file = fileCol < static_cast<int>(line.size())
                                           ? toCp1251(line[fileCol], message)
@@ -533,109 +525,102 @@ void importSheet(const Schema& schema, const std::string& ishPath, std::string_v
       problem(where, fileColumn, message);
       continue;
     }
-    auto it = indexOf.find(*file);
-    if (it == indexOf.end()) {
-      problem(fileName, fileColumn, ru("в папке ") + ishPath + ru(" нет такого файла записи"));
-      continue;
-    }
-    const int index = it->second;
-    if (named[index]) {
-      problem(fileName, fileColumn, ru("запись названа в файле второй раз (") + where + ")");
-      continue;
-    }
-    named[index] = true;
-    ++out.lines;
+    named.push_back({recordNumberOf(*file).value_or(0), l, offset});
+  }
+  std::stable_sort(named.begin(), named.end(), [](const Named& x, const Named& y) { return x.number < y.number; });
 
-    const SheetRecord& rec = (*records)[index];
-    Pending p;
-    p.index = index;
-    p.texts = rec.view.texts;
+  SectionRecords records(schema, ishPath);
+  if (!records.exists()) {
+    problem(ishPath, fileColumn, ru("папки раздела нет"));
+    return;
+  }
+  startReading(progress, ishPath, records);
+
+  // Every record read once, in order: its mask for the masks the section
+  // will have; the records the sheet names checked and built from their
+  // line as "Сохранить" builds them, the cells that differ from the table's
+  // checked.
+  EditBatch batch(schema, named.size());
+  auto next = std::find_if(named.begin(), named.end(), [](const Named& n) { return n.number > 0; });
+  std::vector<Named> unknown(named.begin(), next);  // no record file name at all
+  while (records.next(next != named.end() && next->number == records.number + 1)) {
+    const int index = static_cast<int>(records.number - 1);
+    const std::string mask = maskOf(records.record);
+    progress.setPosition(records.number);
+    if (next == named.end() || next->number != records.number) {
+      batch.keep(index, mask);
+      continue;
+    }
+    const Named first = *next;
+    for (++next; next != named.end() && next->number == first.number; ++next)
+      problem(records.file, fileColumn, ru("запись названа в файле второй раз (строка ") + std::to_string(next->line) + ")");
+    ++out.lines;
+    CsvReader at(csvUtf8, first.offset);
+    at.next(line);
+
+    const RecordView& view = records.view;
+    std::vector<std::string> texts = view.texts;
     bool valuesOk = true, marked = false;
     for (int r = 0; r < rowCount; ++r) {
-      if (columnIgnored(schema, rec.view, r)) continue;
+      if (columnIgnored(schema, view, r)) continue;
+      std::string message;
       auto text = toCp1251(line[columnOfRow[r]], message);
       if (!text) {
-        problem(fileName, schema.rows[r].name, message);
+        problem(records.file, schema.rows[r].name, message);
         valuesOk = false;
         continue;
       }
-      // A text the table already shows is no edit, whatever it holds.
-      if (*text != rec.view.texts[r]) {
-        // An export's mark of a value it could not read is no value: the
-        // record is left as it is.
-        if (isUnreadableMark(*text)) {
-          if (!marked)
-            out.skipped.push_back({fileName, schema.rows[r].name,
-                                   ru("в ячейке пометка выгрузки о непрочитанном значении, а не значение; запись "
-                                      "пропущена")});
-          marked = true;
-          continue;
-        }
-        if (auto bad = controlCharacterProblem(*text)) {
-          problem(fileName, schema.rows[r].name, *bad);
-          valuesOk = false;
-          continue;
-        }
+      // A text the table already shows is no edit, whatever it holds. An
+      // export's mark of a value it could not read is no value: the record
+      // is left as it is.
+      if (*text != view.texts[r] && isUnreadableMark(*text)) {
+        if (!marked)
+          out.skipped.push_back({records.file, schema.rows[r].name,
+                                 ru("в ячейке пометка выгрузки о непрочитанном значении, а не значение; запись "
+                                    "пропущена")});
+        marked = true;
+        continue;
       }
-      p.texts[r] = std::move(*text);
+      texts[r] = std::move(*text);
     }
-    if (!valuesOk || marked || p.texts == rec.view.texts) continue;
-    pending.push_back(std::move(p));
+    if (!valuesOk || marked || texts == view.texts)
+      batch.keep(index, mask);
+    else
+      batch.add(index, records.file, mask, records.bytes, std::move(texts));
   }
-  // The sheet's texts are all in `pending` now.
-  csv = CsvParse{};
-
-  // The masks as the section will stand after the import.
-  ZapListT finalList;
-  for (SheetRecord& r : *records) finalList.push_back({r.file, maskOf(r.record)});
-  for (Pending& p : pending) {
-    if ((*records)[p.index].view.readable[0]) finalList[p.index].mask = p.texts[0];
+  progress.close();
+  const std::uint64_t count = records.number - 1;
+  unknown.insert(unknown.end(), next, named.end());
+  std::stable_sort(unknown.begin(), unknown.end(), [](const Named& x, const Named& y) { return x.line < y.line; });
+  for (const Named& n : unknown) {
+    CsvReader at(csvUtf8, n.offset);
+    at.next(line);
+    std::string message;
+    problem(toCp1251(line[fileCol], message).value_or(std::string()), fileColumn,
+            ru("в папке ") + ishPath + ru(" нет такого файла записи"));
   }
 
-  const MaskCounts masks(finalList);
-
-  // Check and rebuild every changed record, as "Сохранить" does.
-  std::vector<RecordBytes> writes;
-  // Each record is let go once its new bytes are built: at most one
-  // section's records and the new bytes are held at a time.
-  for (Pending& p : pending) {
-    SheetRecord& rec = (*records)[p.index];
-    RecordView view = std::move(rec.view);
-    view.texts = std::move(p.texts);
-    CheckContext context;
-    context.recordIndex = p.index;
-    context.maskAllowed = [&](const std::string& mask) { return masks.allowed(schema, mask, p.index); };
-    auto failures = checkRows(schema, view, context);
-    for (const RowFailure& f : failures) problem(rec.file, schema.rows[f.row].name, f.message);
-    if (failures.empty()) {
-      TZapisBaziZm& record = rec.record;
-      BuildResult built = encodeRecord(schema, view, record);
-      if (!built.ok)
-        problem(rec.file, schema.rows[built.row >= 0 ? built.row : 0].name, built.error);
-      else if (record.Bytes != rec.bytes)
-        writes.push_back({rec.file, std::move(record.Bytes)});
-    }
-    rec.record = TZapisBaziZm();
-    rec.bytes = ByteString();
-  }
-  pending = {};
-  std::stable_sort(out.problems.begin(), out.problems.end(), [&](const SheetProblem& a, const SheetProblem& b) {
-    auto order = [&](const SheetProblem& s) {
-      auto it = indexOf.find(s.file);
-      return it == indexOf.end() ? -1 : it->second;
+  EditBatch::Result built = batch.finish();
+  // Only the new bytes are held from here on.
+  named = {};
+  unknown = {};
+  for (CellRefusal& f : built.refusals)
+    problem(recordFileName(static_cast<std::uint64_t>(f.record) + 1), schema.rows[f.row].name, std::move(f.message));
+  // The problems in record order, those of no record first.
+  std::stable_sort(out.problems.begin(), out.problems.end(), [&](const SheetProblem& x, const SheetProblem& y) {
+    auto order = [&](const SheetProblem& p) -> std::int64_t {
+      const std::uint64_t k = recordNumberOf(p.file).value_or(0);
+      return k >= 1 && k <= count ? static_cast<std::int64_t>(k) : -1;
     };
-    return order(a) < order(b);
+    return order(x) < order(y);
   });
   if (!out.problems.empty()) return;
   if (dryRun) {
-    out.changed = static_cast<int>(writes.size());
+    out.changed = static_cast<int>(built.files.size());
     return;
   }
-
-  if (writes.empty()) return;
-  // The records are no longer needed: only the new bytes are held now.
-  records.reset();
-  const SectionSave saved = saveSectionRecords(ishPath, std::move(writes), progress, held);
+  if (built.files.empty()) return;
+  const SectionSave saved = saveSectionRecords(ishPath, std::move(built.files), progress, held);
   out.changed = static_cast<int>(saved.written);
   out.writeFailed = !saved.ok;
 }

@@ -47,6 +47,28 @@ struct CsvParse {
 // A quote left open, or text after a closing quote, is a fault.
 CsvParse parseCsv(std::string_view text);
 
+// The same rules a line at a time, so that a large sheet is never held as
+// fields whole: each line's fields go into the caller's buffer.
+class CsvReader {
+ public:
+  // Reads from byte `from` of the text (a byte order mark at 0 is skipped),
+  // counting text lines from `textLine`.
+  explicit CsvReader(std::string_view text, std::size_t from = 0, std::size_t textLine = 1);
+  // The next line into `line`; false at the end of the text or at a fault.
+  bool next(CsvLine& line);
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }  // cp1251
+  std::size_t errorLine() const { return errorLine_; }  // 1-based text line of the fault
+  std::size_t offset() const { return pos_; }           // where the next line starts
+  std::size_t textLine() const { return textLine_; }    // the text line it starts on
+
+ private:
+  bool fault(std::string message);
+  std::string_view text_;
+  std::size_t pos_ = 0, textLine_ = 1, errorLine_ = 0;
+  std::string error_;
+};
+
 // ---------------------------------------------------------------------------
 // The section as the editor shows it
 

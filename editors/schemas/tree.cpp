@@ -226,11 +226,24 @@ std::vector<std::string> checkTree(const std::string& root) {
         }
         RowBytes stored = storedBytes(schema, static_cast<int>(i), r.record);
         if (!stored.comparable || i == 0) continue;
-        EncodeResult again = encode(row.codec, r.view.texts[i], row.itemType);
+        const std::string& text = r.view.texts[i];
+        EncodeResult again = encode(row.codec, text, row.itemType);
         if (again.ok && again.bytes == stored.bytes) continue;
-        lines.push_back(path + ": " + row.name + ": " + ru("значение ") + inQuotes(r.view.texts[i]) +
-                        ru(" после правки запишется как ") + (again.ok ? hexOf(again.bytes) : again.error) +
-                        ru(", а хранится ") + hexOf(stored.bytes));
+        // A save keeps an untouched value's bytes; only an edit of the cell
+        // writes it from its text, and the section editor, which checks every
+        // row, refuses a record whose shown text fails its check.
+        const bool passes = row.check == CheckKind::Codec    ? checkRow(row.codec, text).accepted
+                            : row.check == CheckKind::MaxLen ? checkMaxLen(text, row.maxLen)
+                                                             : true;
+        std::string line = path + ": " + row.name + ": " + ru("значение ") + inQuotes(text) + ru(" хранится как ") +
+                           hexOf(stored.bytes) + ru("; сохранение без правки этой ячейки его не меняет, ");
+        if (passes && again.ok)
+          line += ru("после её правки запишется как ") + hexOf(again.bytes);
+        else
+          line += ru("но окно раздела не сохранит запись, пока оно не исправлено: ") +
+                  (passes ? again.error : rowMessage(schema, static_cast<int>(i)));
+        std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        lines.push_back(line);
       }
     }
 

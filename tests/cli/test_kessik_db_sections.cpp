@@ -157,7 +157,8 @@ TEST_F(Sections, ImportRefusesAndWritesNothingOrSaysWhatChanged) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "0000001.zap: Clear Weather Opacity: Выделенное поле имеет неправильный формат.\n"
-            "0000002.zap: TerrainType: Неправильная маска - такая уже есть. Маска берется из выделенного поля.\n"
+            "0000002.zap: TerrainType: Неправильная маска - такая уже есть. Маска берется из выделенного поля. Такая "
+            "маска у записи 0000003.zap.\n"
             "Ничего не записано: ошибок 2.\n");
   EXPECT_EQ(tree("prog/bases"), before);
 
@@ -198,13 +199,14 @@ TEST_F(Sections, SpellsImportKeepsTheirMaskRules) {
   write("protos.csv", sheet);
   r = db({"import", protos, at("protos.csv")});
   EXPECT_EQ(r.status, 1);
-  // Both records that would carry the mask are named.
+  // The record that takes the mask is refused, naming the one that has it;
+  // that one's mask is untouched and not in question.
   EXPECT_EQ(r.err,
-            "0000001.zap: Name: Неправильная маска - такая уже есть. Маска берется из выделенного поля.\n"
             "0000001.zap: Target: Выделенное поле имеет неправильный формат. Не больше 1 символа (любого), либо без "
             "символов.\n"
-            "0000002.zap: Name: Неправильная маска - такая уже есть. Маска берется из выделенного поля.\n"
-            "Ничего не записано: ошибок 3.\n");
+            "0000002.zap: Name: Неправильная маска - такая уже есть. Маска берется из выделенного поля. Такая маска у "
+            "записи 0000001.zap.\n"
+            "Ничего не записано: ошибок 2.\n");
   EXPECT_EQ(tree("prog/bases/database/spells/1"), before);
 }
 

@@ -104,7 +104,8 @@ TEST_F(Tree, CheckListsWhatTheEditorWouldNotKeep) {
   ChildRun r = db({"check", root()});
   EXPECT_EQ(r.status, 1);
   const auto out = lines(r.out);
-  EXPECT_TRUE(has(r.out, "prints\\1\\0000002.zap: Clear Weather Lifetime: значение «2» после правки запишется как 1E 00 00 00, а хранится 2C 00 00 00"))
+  EXPECT_TRUE(has(r.out, "prints\\1\\0000002.zap: Clear Weather Lifetime: значение «2» хранится как 2C 00 00 00; сохранение "
+                         "без правки этой ячейки его не меняет, после её правки запишется как 1E 00 00 00"))
       << r.out;
   EXPECT_TRUE(has(r.out, "prints\\1\\: маска «Sand» повторяется: 0000002.zap, 0000003.zap")) << r.out;
   EXPECT_TRUE(has(r.out, "prints\\1\\: пропуск в нумерации: нет файла 0000004.zap, записи после него (до 0000006.zap) редактор не видит"))
@@ -121,6 +122,9 @@ TEST_F(Tree, CheckListsWhatTheEditorWouldNotKeep) {
   kessik::TZapisBaziZm record;
   record.Parse(fileContents(root_ / "prog/bases/database/items/1/0000002.zap"));
   record.SetField(numberField, kessik::encode(kessik::Codec::Int32, "7").bytes);
+  // A price of 5E-6: shown "5E-6,0", which the float check refuses.
+  const float price = 5e-6f;
+  record.SetField(5, std::string(reinterpret_cast<const char*>(&price), 4));
   record.Rebuild();
   write("prog/bases/database/items/1/0000002.zap", record.Bytes);
   r = db({"check", root()});
@@ -131,6 +135,10 @@ TEST_F(Tree, CheckListsWhatTheEditorWouldNotKeep) {
                              ": хранится «7», а по номеру файла должно быть " +
                              std::to_string(2 + materials.recordNumber->offset) +
                              "; редактор перепишет его, когда откроет раздел"))
+      << r.out;
+  EXPECT_TRUE(has(r.out, "items\\1\\0000002.zap: General Price: значение «5E-6,0» хранится как AC C5 A7 36; сохранение "
+                         "без правки этой ячейки его не меняет, но окно раздела не сохранит запись, пока оно не "
+                         "исправлено: Выделенное поле имеет неправильный формат."))
       << r.out;
 
   EXPECT_EQ(db({"check", at("nothing")}).status, 1);

@@ -317,7 +317,8 @@ class TstWorkbench : public QObject {
 
   void saveAllIsAllOrNothing() {
     openEditor();
-    // Record 3 carries record 2's mask: neither can be saved with it.
+    // Record 3 carries record 2's mask already: an untouched mask is no
+    // reason to refuse a save.
     TZapisBaziZm third;
     third.Parse(file(3));
     setMask(third, "BattleAxe");
@@ -329,12 +330,21 @@ class TstWorkbench : public QObject {
     const std::string first = file(1);
     typeInto(0, price, "1,25");
     typeInto(2, price, "2,25");
+    // Record 3 takes a new mask in the table; meanwhile the editor, which
+    // does not see the table's edits, gives record 2 the same one.
+    typeInto(2, name, "Mace");
+    ed_.pick("FilesBox", 1);
+    ed_.setCell(name - 1, "Mace");
+    ed_.click("SaveBut");
     QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
     (*script_)->messages.clear();
     clickButton("SaveAllBut");
     QCOMPARE(messages().size(), size_t(1));
     QVERIFY2(messages()[0].rfind("Ничего не записано", 0) == 0, messages()[0].c_str());
-    QVERIFY(QString::fromStdString(messages()[0]).contains(qru("0000003.zap «BattleAxe», Name: Неправильная маска")));
+    QVERIFY2(QString::fromStdString(messages()[0])
+                 .contains(qru("0000003.zap «Mace», Name: Неправильная маска - такая уже есть. Маска берется из "
+                               "выделенного поля. Такая маска у записи 0000002.zap.")),
+             messages()[0].c_str());
     QCOMPARE(file(1), first);
     QCOMPARE(file(3), third.Bytes);
     // The failing cell is marked and says why; the current cell is on it.
@@ -349,13 +359,13 @@ class TstWorkbench : public QObject {
     key(Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
     // Giving it a mask of its own lets everything through.
-    typeInto(2, name, "Mace");
+    typeInto(2, name, "Club");
     clickButton("SaveAllBut");
     QCOMPARE(messages().size(), size_t(1));
     QVERIFY(file(1) != first);
     TZapisBaziZm saved;
     saved.Parse(file(3));
-    QCOMPARE(maskOf(saved), std::string("Mace"));
+    QCOMPARE(maskOf(saved), std::string("Club"));
   }
 
   // A refused cell opens again with what was typed, the keys in it; a
@@ -621,6 +631,20 @@ class TstWorkbench : public QObject {
     QCOMPARE(messages().size(), size_t(1));
     QVERIFY(QString::fromStdString(messages()[0]).contains("0000002.zap"));
     QVERIFY(QString::fromStdString(messages()[0]).contains("«abc»"));
+    QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
+
+    // A megabyte into a number cell, and a NUL into the next one: refused,
+    // the text quoted by its first 100 characters.
+    QApplication::clipboard()->setText(QString(1 << 20, '9') + "\t" + QString("q") + QChar(0) + "w\r\n");
+    view()->setCurrentIndex(model()->index(2, price));
+    (*script_)->messages.clear();
+    keyToTable(Qt::Key_V);
+    QCOMPARE(messages().size(), size_t(1));
+    const QString refused = QString::fromStdString(messages()[0]);
+    QVERIFY2(refused.size() < 1000, qPrintable(refused.left(300)));
+    QVERIFY(refused.contains("«" + QString(100, '9') + "…»: " +
+                             qru("Выделенное поле имеет неправильный формат - оно не должно быть длинее 255 символов.")));
+    QVERIFY(refused.contains(qru("символ U+0000 (NUL)")));
     QCOMPARE(count(), qru("Записей: 3, показано: 3, изменено: 2"));
 
     // Copy a block back out.

@@ -225,6 +225,7 @@ TEST_F(Sheet, RefusalsListEveryProblemAndWriteNothing) {
   const auto before = all(3);
   const std::string mask = "Неправильная маска - такая уже есть. Маска берется из выделенного поля.";
   const std::string format = "Выделенное поле имеет неправильный формат.";
+  auto taken = [&](const char* file) { return mask + " Такая маска у записи " + file + "."; };
 
   auto edit = [&](std::vector<std::tuple<int, int, std::string>> changes) {
     CsvParse p = parseCsv(exportSectionCsv(foot(), ish).value());
@@ -245,11 +246,15 @@ TEST_F(Sheet, RefusalsListEveryProblemAndWriteNothing) {
       {"float32 and integer checks, two rows of one record",
        edit({{1, 2, "0.5.1"}, {1, 6, "1,5"}}),
        {"0000001.zap: Clear Weather Opacity: " + format, "0000001.zap: Weather Precipitation Lifetime: " + format}},
-      {"a mask of a record the import leaves alone", edit({{3, 1, "Sand"}}), {"0000003.zap: TerrainType: " + mask}},
+      {"a mask of a record the import leaves alone", edit({{3, 1, "Sand"}}),
+       {"0000003.zap: TerrainType: " + taken("0000002.zap")}},
       {"a mask clash created by the import itself", edit({{1, 1, "Mud"}, {3, 1, "Mud"}}),
-       {"0000001.zap: TerrainType: " + mask, "0000003.zap: TerrainType: " + mask}},
+       {"0000001.zap: TerrainType: " + taken("0000003.zap"), "0000003.zap: TerrainType: " + taken("0000001.zap")}},
       {"a mask freed and taken in one import, but twice", edit({{1, 1, "X"}, {2, 1, "Swamp"}, {3, 1, "Swamp"}}),
-       {"0000002.zap: TerrainType: " + mask, "0000003.zap: TerrainType: " + mask}},
+       {"0000002.zap: TerrainType: " + taken("0000003.zap"), "0000003.zap: TerrainType: " + taken("0000002.zap")}},
+      {"a mask longer than a mask may be", edit({{2, 1, std::string(256, 'm')}}),
+       {"0000002.zap: TerrainType: Выделенное поле имеет неправильный формат - оно не должно быть длинее 255 "
+        "символов."}},
       {"an unknown column and a missing one",
        [&] {
          std::string s = edit({});
@@ -349,6 +354,36 @@ TEST_F(Sheet, TheMarkOfAnUnreadableValueIsNeverWrittenBack) {
   EXPECT_EQ(get(2), mended);
   TZapisBaziZm three = parsed(get(3));
   EXPECT_EQ(maskOf(three), "Ice");
+}
+
+// Values the table shows but would not take back as typed (a price of 5E-6
+// shown "5E-6,0", which the float check refuses; a ShopInfo of -1, shown
+// empty, which its check refuses) and a repeated mask: an import that edits
+// another cell of such a record writes it, and they keep their bytes.
+TEST_F(Sheet, UntouchedOddValuesKeepTheirBytesAndRefuseNothing) {
+  const std::string dir = "C:\\src\\items\\1\\";
+  const Schema& materials = *findSchema("items\\1\\");
+  auto material = [](std::int32_t index, float weight) {
+    std::string absorption;
+    for (int i = 0; i < 7; ++i) absorption += floatBytes(0.5f);
+    return recordOf({{1, nameBytes("Iron")}, {2, nameBytes("Metal")}, {3, nameBytes("IRON")}, {4, int32Bytes(index)},
+                     {5, floatBytes(5e-6f)}, {6, floatBytes(weight)}, {7, floatBytes(0)}, {8, int32Bytes(1)},
+                     {9, floatBytes(100)}, {10, int32Bytes(1)}, {11, floatBytes(3)}, {12, absorption},
+                     {13, std::string(4, '\0')}, {14, int32Bytes(-1)}});
+  };
+  writeFile(dir + "0000001.zap", material(0, 1));
+  writeFile(dir + "0000002.zap", material(1, 1));
+  CsvParse p = parseCsv(exportSectionCsv(materials, dir).value());
+  ASSERT_EQ(p.lines[1][5], "5E-6,0");
+  ASSERT_EQ(p.lines[1][20], "");
+  p.lines[2][6] = "2,5";  // General Weight of record 2
+  std::string csv;
+  for (const auto& l : p.lines) csv += csvLine(l);
+  ImportOutcome r = importSectionCsv(materials, dir, csv, "C:\\a.csv");
+  EXPECT_TRUE(r.problems.empty()) << ::testing::PrintToString(lines(r));
+  EXPECT_EQ(r.changed, 1);
+  EXPECT_EQ(readFile(dir + "0000002.zap"), material(1, 2.5f));
+  EXPECT_EQ(readFile(dir + "0000001.zap"), material(0, 1));
 }
 
 TEST_F(Sheet, MissingSectionFolder) {

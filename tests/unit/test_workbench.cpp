@@ -216,6 +216,34 @@ TEST_F(Workbench, EditsAreCheckedAsTheEditorChecksThem) {
   EXPECT_FALSE(b.propose(1, 3, "x").accepted);
 }
 
+TEST_F(Workbench, RefusalsNameTheirCellAndQuoteAHundredCharactersAtMost) {
+  writePrints({printRecord("Mud"), printRecord("Sand")});
+  TableSession s = session();
+  const std::string megabyte(1 << 20, '9');
+  struct Case {
+    int row;
+    std::string text;    // cp1251
+    const char* message;  // its first line, UTF-8
+  } cases[] = {
+      {0, "ab\x01" "cd", "значение содержит управляющий символ U+0001, которого в ячейке таблицы быть не может; не принято"},
+      {0, std::string("q\0w", 3), "значение содержит управляющий символ U+0000 (NUL), которого в ячейке таблицы быть не может; не принято"},
+      {2, "1\t2", "значение содержит управляющий символ U+0009 (TAB), которого в ячейке таблицы быть не может; не принято"},
+      {0, std::string(256, 'm'), "Выделенное поле имеет неправильный формат - оно не должно быть длинее 255 символов."},
+      {1, megabyte, "Выделенное поле имеет неправильный формат - оно не должно быть длинее 255 символов."},
+      {2, "99999999999", "'99999999999' is not a valid integer value"},
+      {0, "Sand", "Неправильная маска - такая уже есть. Маска берется из выделенного поля. Такая маска у записи 0000002.zap."},
+  };
+  for (const Case& c : cases) {
+    const auto p = s.propose(0, c.row, c.text);
+    EXPECT_FALSE(p.accepted) << c.message;
+    const std::string quoted = c.text.size() > 100 ? c.text.substr(0, 100) + cp("…") : c.text;
+    EXPECT_EQ(p.message, cp(c.message) + "\n0000001.zap " + cp("«Mud»") + ", " + prints().rows[c.row].name + ": " +
+                             cp("«") + quoted + cp("»"));
+  }
+  EXPECT_TRUE(s.propose(0, 0, std::string(255, 'm')).accepted);
+  EXPECT_FALSE(s.hasEdits());
+}
+
 TEST_F(Workbench, SaveAllWritesOnlyChangedRecordsAndKeepsUntouchedBytes) {
   // Lifetime 44 shows as 2 and would be written as 30 once retyped.
   writePrints({printRecord("Mud", 44), printRecord("Sand", 44), printRecord("Snow", 44)});
@@ -266,28 +294,85 @@ TEST_F(Workbench, SaveAllWritesOnlyChangedRecordsAndKeepsUntouchedBytes) {
   EXPECT_EQ(b.files.at("0000002.zap"), printRecord("Dune", 44, 0.125f));
 }
 
-TEST_F(Workbench, SaveAllRefusesEveryFailingCellAndWritesNothing) {
-  // Two records share a mask: neither can be saved with it, as in the editor.
-  writePrints({printRecord("Dup"), printRecord("Sand"), printRecord("Dup")});
+TEST_F(Workbench, SaveAllChecksEditedCellsOnlyAndRefusesEveryFailingOne) {
+  // Two records share a mask already: that is no reason to refuse a save of
+  // another cell of one of them.
+  writePrints({printRecord("Dup"), printRecord("Sand"), printRecord("Dup"), printRecord("Snow")});
   TableSession s = session();
-  for (int record : {1, 2}) {
-    auto p = s.propose(record, 1, "0,25");
-    ASSERT_TRUE(p.accepted);
-    s.apply(p.changes);
-  }
-  SaveBuild b = s.buildChanges();
-  ASSERT_EQ(b.failures.size(), 1u);
-  EXPECT_EQ(b.failures[0].record, 2);
-  EXPECT_EQ(b.failures[0].row, 0);
-  s.markFailures(b.failures);
-  EXPECT_TRUE(s.failure(2, 0));
-  // Renaming the other one clears the way.
-  auto p = s.propose(0, 0, "Mud");
-  ASSERT_TRUE(p.accepted);
+  auto p = s.propose(2, 1, "0,25");
+  ASSERT_TRUE(p.accepted) << p.message;
   s.apply(p.changes);
+  SaveBuild b = s.buildChanges();
+  EXPECT_TRUE(b.failures.empty());
+  EXPECT_EQ(b.files.size(), 1u);
+
+  // Masks that clash as the section will stand (set as a reload leaves
+  // them, past the checks of typing): each record taking one is refused,
+  // naming a record that has it, and nothing is built.
+  s.apply({{1, 0, "Sand", "Dup"}, {3, 0, "Snow", "Ice"}});
+  s.apply({{0, 0, "Dup", "Ice"}});
+  b = s.buildChanges();
+  ASSERT_EQ(b.failures.size(), 3u);
+  const std::string taken = cp("Неправильная маска - такая уже есть. Маска берется из выделенного поля. Такая маска у записи ");
+  EXPECT_EQ(b.failures[0].record, 0);
+  EXPECT_EQ(b.failures[0].message, taken + "0000004.zap.");
+  EXPECT_EQ(b.failures[1].record, 1);
+  EXPECT_EQ(b.failures[1].row, 0);
+  EXPECT_EQ(b.failures[1].message, taken + "0000003.zap.");
+  EXPECT_EQ(b.failures[2].record, 3);
+  EXPECT_EQ(b.failures[2].message, taken + "0000001.zap.");
+  s.markFailures(b.failures);
+  EXPECT_TRUE(s.failure(1, 0));
+  // Renaming one of them clears the way for the other.
+  p = s.propose(3, 0, "Mud");
+  ASSERT_TRUE(p.accepted) << p.message;
+  s.apply(p.changes);
+  s.apply({{1, 0, "Dup", "Clay"}});
   b = s.buildChanges();
   EXPECT_TRUE(b.failures.empty());
-  EXPECT_EQ(b.files.size(), 3u);
+  EXPECT_EQ(b.files.size(), 4u);
+}
+
+// A material holding values the table shows but would not take back as
+// typed: a price of 5E-6 (shown "5E-6,0", which the float check refuses) and
+// a ShopInfo of -1 (no shop number, shown empty, which its check refuses).
+std::string oddMaterial(const std::string& mask, float weight = 1) {
+  std::string absorption;
+  for (int i = 0; i < 7; ++i) absorption += floatBytes(0.5f);
+  return recordOf({{1, nameBytes(mask)}, {2, nameBytes("Metal")}, {3, nameBytes("IRON")}, {4, int32Bytes(0)},
+                   {5, floatBytes(5e-6f)}, {6, floatBytes(weight)}, {7, floatBytes(0)}, {8, int32Bytes(1)},
+                   {9, floatBytes(100)}, {10, int32Bytes(1)}, {11, floatBytes(3)}, {12, absorption},
+                   {13, std::string(4, '\0')}, {14, int32Bytes(-1)}});
+}
+
+TEST_F(Workbench, UntouchedOddValuesKeepTheirBytesAndRefuseNoSave) {
+  const std::string folder = kRoot + "items\\1\\";
+  const Schema& materials = *findSchema("items\\1\\");
+  writeFile(folder + "0000001.zap", oddMaterial("Iron"));
+  writeFile(folder + "0000002.zap", oddMaterial("Iron"));  // a repeated mask, untouched too
+  TableSession s(std::move(*readSnapshot(materials, folder)));
+  const int price = 4, weight = 5, shop = 19;
+  ASSERT_EQ(materials.rows[shop].name, "ShopInfo");
+  EXPECT_EQ(s.text(0, price), "5E-6,0");
+  EXPECT_EQ(s.text(0, shop), "");
+
+  auto p = s.propose(0, weight, "2,5");
+  ASSERT_TRUE(p.accepted) << cp1251ToUtf8(p.message);
+  s.apply(p.changes);
+  SaveBuild b = s.buildChanges();
+  EXPECT_TRUE(b.failures.empty()) << cp1251ToUtf8(b.failures.front().message);
+  ASSERT_EQ(b.files.size(), 1u);
+  EXPECT_EQ(b.files.at("0000001.zap"), oddMaterial("Iron", 2.5f));
+  // The odd value typed anew is checked like any typed text.
+  EXPECT_FALSE(s.propose(0, price, "5E-6").accepted);
+
+  // The section editor keeps its checks of every row.
+  TZapisBaziZm record = parsed(oddMaterial("Iron"));
+  RecordView view = decodeRecord(materials, record);
+  CheckContext context;
+  std::vector<int> refused;
+  for (const RowFailure& f : checkRows(materials, view, context)) refused.push_back(f.row);
+  EXPECT_EQ(refused, (std::vector<int>{price, shop}));
 }
 
 TEST_F(Workbench, UndoRedoAndEditsFollowRenumberedRecords) {

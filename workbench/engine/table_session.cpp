@@ -13,26 +13,9 @@
 
 namespace kessik {
 
-namespace {
-
-// The row whose text its codec cannot convert, for a build that failed
-// after the checks passed; `preferred` when it is one of them.
-int unconvertibleRow(const Schema& schema, const RecordView& view, int preferred) {
-  auto fails = [&](int r) {
-    const Row& row = schema.rows[r];
-    return view.readable[r] && !showsDescription(row.codec) && !view.untouched(r) &&
-           !encode(row.codec, view.texts[r], row.itemType).ok;
-  };
-  if (preferred >= 0 && fails(preferred)) return preferred;
-  for (int r = 0; r < static_cast<int>(schema.rows.size()); ++r)
-    if (fails(r)) return r;
-  return preferred >= 0 ? preferred : 0;
-}
-
-}  // namespace
-
-std::string refusalMessage(const Schema& schema, int row, const std::string& message, const std::string& text) {
-  return message + "\n" + schema.rows[row].name + ": " + ru("«") + text + ru("»");
+std::string refusalMessage(const Schema& schema, int row, const std::string& message, const std::string& text,
+                           const std::string& record) {
+  return message + "\n" + record + ", " + schema.rows[row].name + ": " + quotedText(text);
 }
 
 TableSession::TableSession(SectionSnapshot snapshot) : snap_(std::move(snapshot)) {}
@@ -72,9 +55,14 @@ bool TableSession::editable(int record, int row) const {
 }
 
 const std::string& TableSession::maskOf(int record) const {
-  if (auto it = current_.find(record); it != current_.end() && snap_.records[record].readable(0))
+  if (auto it = current_.find(record);
+      it != current_.end() && snap_.records[record].readable(0) && it->second[0] != snap_.records[record].texts[0])
     return it->second[0];
   return snap_.records[record].mask;
+}
+
+std::string TableSession::recordLabel(int record) const {
+  return snap_.records[record].file + " " + quotedText(maskOf(record));
 }
 
 std::vector<std::string> TableSession::currentTexts(int record) const {
@@ -82,26 +70,13 @@ std::vector<std::string> TableSession::currentTexts(int record) const {
   return snap_.records[record].texts.strings();
 }
 
-std::unordered_map<std::string, int>& TableSession::maskCounts() const {
+MaskIndex& TableSession::maskCounts() const {
   if (!maskCounts_) {
-    maskCounts_.emplace();
+    maskCounts_.emplace(schema());
     maskCounts_->reserve(snap_.records.size());
-    for (int i = 0; i < recordCount(); ++i) ++(*maskCounts_)[maskOf(i)];
+    for (int i = 0; i < recordCount(); ++i) maskCounts_->add(maskOf(i), i);
   }
   return *maskCounts_;
-}
-
-// MaskUniqueExcept over the masks as the section stands, with the schema's
-// rule, in one look-up.
-bool TableSession::maskFree(const std::string& mask, int record) const {
-  const Schema& s = schema();
-  if (s.masks == MaskRule::Repeatable) return true;
-  if (!s.freeMask.empty() && mask == s.freeMask) return true;
-  const auto& counts = maskCounts();
-  auto it = counts.find(mask);
-  int others = it == counts.end() ? 0 : it->second;
-  if (record >= 0 && record < recordCount() && maskOf(record) == mask) --others;
-  return others <= 0;
 }
 
 TableSession::Proposal TableSession::propose(int record, int row, const std::string& text) const {
@@ -110,43 +85,39 @@ TableSession::Proposal TableSession::propose(int record, int row, const std::str
     p.message = ru("Поле «") + schema().rows[row].name + ru("» в таблице не меняется: оно меняется кнопкой в окне раздела.");
     return p;
   }
-  const SnapshotRecord& rec = snap_.records[record];
-  TZapisBaziZm object;
-  RecordView view = decodeSnapshotRecord(schema(), rec.bytes, record + 1, object);
-  view.texts = currentTexts(record);
-  view.texts[row] = text;
-  CheckContext context;
-  context.recordIndex = record;
-  context.maskAllowed = [&](const std::string& mask) { return maskFree(mask, record); };
-  for (const RowFailure& f : checkRows(schema(), view, context)) {
-    if (f.row != row) continue;  // another row's trouble is said when saving
-    p.message = refusalMessage(schema(), row, f.message, text);
+  std::vector<std::string> texts = currentTexts(record);
+  texts[row] = text;
+  const EditedBuild built = buildEditedRecord(
+      schema(), record, snap_.records[record].bytes, std::move(texts),
+      [&](const std::string& mask) { return maskCounts().takenBy(mask, record); }, row);
+  // Another row's trouble is said when saving; a text that passes its check
+  // but does not convert (a number beyond 32 bits) is refused now.
+  for (const RowFailure& f : built.failures) {
+    if (f.row != row) continue;
+    p.message = refusalMessage(schema(), row, f.message, text, recordLabel(record));
     return p;
   }
-  // A text that passes the check may still not convert (a number beyond
-  // 32 bits): refused now rather than at saving.
-  BuildResult built = encodeRecord(schema(), view, object);
-  if (!built.ok) {
-    p.message = refusalMessage(schema(), unconvertibleRow(schema(), view, row), built.error, text);
+  if (built.unconverted) {
+    p.message = refusalMessage(schema(), built.unconverted->row, built.unconverted->message, text, recordLabel(record));
     return p;
   }
   p.accepted = true;
   const std::vector<std::string> before = currentTexts(record);
   for (int r = 0; r < rowCount(); ++r)
-    if (view.texts[r] != before[r]) p.changes.push_back({record, r, before[r], view.texts[r]});
+    if (built.texts[r] != before[r]) p.changes.push_back({record, r, before[r], built.texts[r]});
   return p;
 }
 
 void TableSession::apply(const std::vector<CellChange>& changes, bool undo) {
   auto set = [&](const CellChange& c) {
     const bool maskCell = c.row == 0 && maskCounts_;
-    if (maskCell) --(*maskCounts_)[maskOf(c.record)];
+    if (maskCell) maskCounts_->remove(maskOf(c.record), c.record);
     auto it = current_.find(c.record);
     if (it == current_.end()) it = current_.emplace(c.record, snap_.records[c.record].texts.strings()).first;
     it->second[c.row] = undo ? c.before : c.after;
     failures_.erase({c.record, c.row});
     if (snap_.records[c.record].texts.same(it->second)) current_.erase(it);
-    if (maskCell) ++(*maskCounts_)[maskOf(c.record)];
+    if (maskCell) maskCounts_->add(maskOf(c.record), c.record);
   };
   if (undo)
     std::for_each(changes.rbegin(), changes.rend(), set);
@@ -157,25 +128,17 @@ void TableSession::apply(const std::vector<CellChange>& changes, bool undo) {
 SaveBuild TableSession::buildChanges() const {
   SaveBuild b;
   b.records = editedRecordList();
-  const Schema& s = schema();
-  for (int record : b.records) {
-    const SnapshotRecord& rec = snap_.records[record];
-    TZapisBaziZm object;
-    RecordView view = decodeSnapshotRecord(s, rec.bytes, record + 1, object);
-    view.texts = current_.at(record);
-    CheckContext context;
-    context.recordIndex = record;
-    context.maskAllowed = [&](const std::string& mask) { return maskFree(mask, record); };
-    const std::vector<RowFailure> failures = checkRows(s, view, context);
-    for (const RowFailure& f : failures) b.failures.push_back({record, f.row, f.message});
-    if (!failures.empty()) continue;
-    BuildResult built = encodeRecord(s, view, object);
-    if (!built.ok) {
-      b.failures.push_back({record, unconvertibleRow(s, view, -1), built.error});
-      continue;
-    }
-    if (object.Bytes != rec.bytes) b.files.emplace(rec.file, object.Bytes);
+  EditBatch batch(schema());
+  for (int i = 0; i < recordCount(); ++i) {
+    const SnapshotRecord& rec = snap_.records[i];
+    if (auto it = current_.find(i); it != current_.end())
+      batch.add(i, rec.file, rec.mask, rec.bytes, it->second);
+    else
+      batch.keep(i, rec.mask);
   }
+  EditBatch::Result built = batch.finish();
+  for (CellRefusal& f : built.refusals) b.failures.push_back({f.record, f.row, std::move(f.message)});
+  for (RecordBytes& f : built.files) b.files.emplace(std::move(f.file), std::move(f.bytes));
   return b;
 }
 

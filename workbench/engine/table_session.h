@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "editors/engine/edit_batch.h"
 #include "workbench/engine/snapshot.h"
 
 namespace kessik {
@@ -93,9 +94,10 @@ class TableSession {
   bool editable(int record, int row) const;
 
   // What typing a text into a cell does: refused with the editor's message
-  // (the row's name and the text added), or accepted with every cell it
-  // changes (the list normalised, an ID set from a type name ...). Nothing
-  // changes here.
+  // (the record's file and mask, the row's name and the text added), or
+  // accepted with every cell it changes (the list normalised, an ID set from
+  // a type name ...). Only the cells edited are checked. Nothing changes
+  // here.
   struct Proposal {
     bool accepted = false;
     std::string message;
@@ -108,8 +110,9 @@ class TableSession {
   // mark of every cell set goes.
   void apply(const std::vector<CellChange>& changes, bool undo = false);
 
-  // Checks and builds every edited record. Records whose bytes come out as
-  // they were read are not among the files.
+  // Checks and builds every edited record (EditBatch: the edited cells
+  // only, the masks unique across the section as it will stand). Records
+  // whose bytes come out as they were read are not among the files.
   SaveBuild buildChanges() const;
   // Marks the cells of the failures (until they are edited, or the edits go).
   void markFailures(const std::vector<CellFailure>& failures);
@@ -146,6 +149,8 @@ class TableSession {
 
   // The masks: field 1 as the scan takes it, or the mask cell once edited.
   const std::string& maskOf(int record) const;
+  // The record's file and mask, as messages name it: 0000001.zap «Mud».
+  std::string recordLabel(int record) const;
 
  private:
   std::vector<std::string> currentTexts(int record) const;
@@ -154,20 +159,21 @@ class TableSession {
   // others are dropped and listed.
   void keepEdits(int record, std::vector<std::string> edited, const CellTexts& was, const std::string& file,
                  const std::string& mask, std::vector<DroppedEdit>& dropped);
-  bool maskFree(const std::string& mask, int record) const;
-  // How many records carry each mask, as the section stands with its edits
+  // The records that carry each mask, as the section stands with its edits
   // (made when first needed, kept up to date by apply).
-  std::unordered_map<std::string, int>& maskCounts() const;
+  MaskIndex& maskCounts() const;
 
   SectionSnapshot snap_;
   std::vector<std::string> masks_;  // per record, as the editor's scan takes them
   std::unordered_map<int, std::vector<std::string>> current_;  // edited records: every row's text
   std::map<std::pair<int, int>, std::string> failures_;
-  mutable std::optional<std::unordered_map<std::string, int>> maskCounts_;
+  mutable std::optional<MaskIndex> maskCounts_;
 };
 
-// The editor's refusal of a row, with the row's name and the text refused.
-std::string refusalMessage(const Schema& schema, int row, const std::string& message, const std::string& text);
+// The editor's refusal of a row, with the record (its file and mask), the
+// row's name and the text refused (its first 100 characters).
+std::string refusalMessage(const Schema& schema, int row, const std::string& message, const std::string& text,
+                           const std::string& record);
 
 // Undo and redo of table edits: each step is the cells one action changed
 // (one typed cell, or every cell of one paste).
