@@ -154,8 +154,8 @@ struct ImportOutcome {
 // the files that would be written.
 // Reading the section and writing the changed records report their progress.
 // The changed records are written all or nothing (saveSectionRecords: a
-// section of its own built beside the folder and swapped in, or one by one
-// when they are few). A real import holds the lock of the section's database
+// section of its own built beside the folder and swapped in, or, when they
+// are few, staged and published at once). A real import holds the lock of the section's database
 // folder from before it reads the section until it has written it (held:
 // the caller's, which it holds already); while another run holds it the
 // import is refused.
