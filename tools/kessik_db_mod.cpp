@@ -132,6 +132,13 @@ int make(const std::vector<std::string>& args) {
     sayLine(stderr, ru("Изменений нет: деревья ") + *base + ru(" и ") + *modded + ru(" одинаковы. Мод не записан."));
     return ExitFailed;
   }
+  // What the readers of the mod would refuse (a mask repeated where masks are
+  // unique, a value the row's codec refuses) is not written.
+  const ModRead again = readModText(modText(made.mod));
+  if (!again.problem.empty()) {
+    sayLine(stderr, again.problem + ru(". Мод не записан."));
+    return ExitFailed;
+  }
   const std::string problem = writeModFile(*file, made.mod);
   if (!problem.empty()) {
     sayLine(stderr, problem);
