@@ -231,7 +231,7 @@ class Reader {
       case CheckKind::MaxLen: ok = checkMaxLen(text, row.maxLen); break;
       default: ok = check(row.codec, text); break;
     }
-    if (!ok) refuse(at + ": " + inQuotes(text) + " — " + rowMessage(schema, r));
+    if (!ok) refuse(at + ": " + inQuotes(text) + ru(" — ") + rowMessage(schema, r));
   }
 };
 
@@ -285,9 +285,9 @@ std::string modText(const Mod& mod) {
   m["author"] = u8(mod.author);
   m["description"] = u8(mod.description);
   m["game"] = mod.game;
-  m["made"] = mod.made;
+  m["made"] = u8(mod.made);
   Json fingerprints = Json::object();
-  for (const ModSection& s : mod.sections) fingerprints[s.name] = s.fingerprint;
+  for (const ModSection& s : mod.sections) fingerprints[s.name] = u8(s.fingerprint);
   m["fingerprints"] = std::move(fingerprints);
   Json sections = Json::object();
   for (const ModSection& s : mod.sections) {
