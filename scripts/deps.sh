@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, when any is missing.
 #   scripts/deps.sh program   what building and running the program needs
+#                             (with nlohmann-json, the mod files' JSON)
 #   scripts/deps.sh test      that, and what the tests need: GoogleTest and
 #                             Google Benchmark, clang for the fuzz targets,
 #                             mingw-w64 and Wine for the Windows build
 set -euo pipefail
-packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev nlohmann-json3-dev
           qt6-translations-l10n)
 case "${1:-test}" in
   program) ;;

@@ -11,6 +11,9 @@
 //   kessik-db import SOURCE_ROOT FOLDER            (every section, all or nothing)
 //   kessik-db find SOURCE_ROOT TEXT [--schema DB/N] [--masks] [--exact]
 //   kessik-db fields DB/N
+//   kessik-db mod make BASE_ROOT MODDED_ROOT -o FILE.kmod --name NAME [...]
+//   kessik-db mod show FILE.kmod
+//   kessik-db mod check SOURCE_ROOT FILE.kmod ...
 //
 // Exit status: 0 done, 1 refused or failed, 2 usage error (diff: 0 equal,
 // 1 different, 2 trouble; find: 0 found, 1 not found, 2 trouble). Messages go
@@ -40,6 +43,8 @@ int commandDiff(const std::vector<std::string>& args);
 int commandFind(const std::vector<std::string>& args);
 // The rows of a schema (kessik_db_fields.cpp).
 int commandFields(const std::vector<std::string>& args);
+// Mods: made, shown, checked (kessik_db_mod.cpp).
+int commandMod(const std::vector<std::string>& args);
 
 namespace {
 
@@ -94,6 +99,12 @@ const Command kCommands[] = {
      "Lists the rows of a section's schema (DB/N as --schema takes it: items/2), one a line:\n"
      "      its key (what mods and formulas name it by), its shown name and its codec.",
      commandFields},
+    {"mod", "make|show|check ...", kOwnArguments,
+     "make BASE_ROOT MODDED_ROOT -o FILE.kmod --name NAME [--version V] [--author A] [--description D]\n"
+     "      [--game SINGL|LMP] [--schema DB/N ...]: the changes of MODDED_ROOT as a mod (exit 1: none).\n"
+     "      show FILE.kmod: its manifest and changes. check SOURCE_ROOT FILE.kmod ...: per change of\n"
+     "      the mods in order, would apply, already there or conflict; exit 0 clean, 1 conflicts.",
+     commandMod},
 };
 
 void printUsage(std::FILE* out) {

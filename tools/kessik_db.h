@@ -3,6 +3,7 @@
 // typed) and returns the exit status.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,12 @@ std::optional<std::string> windowsPathOf(const std::string& hostPath);
 // there were any (the command then exits 1).
 bool reportUnreadable(const std::vector<std::string>& unreadable);
 bool reportSkipped(const std::vector<std::string>& skipped);
+
+// Prints a cp1251 line as UTF-8 (the progress bar wiped off first).
+void sayLine(std::FILE* to, const std::string& cp1251);
+// The Windows folder of a host path that must be an existing folder (with a
+// trailing backslash); a message and nothing otherwise.
+std::optional<std::string> existingFolder(const std::string& hostPath);
 
 // Says on standard error that the folder holds no section the program knows.
 void sayNoKnownSection(const std::string& root);

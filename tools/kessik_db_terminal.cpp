@@ -9,6 +9,8 @@
 #include "kessik_db.h"
 #include "util/cp1251.h"
 #include "util/notify.h"
+#include "platform/files.h"
+#include "util/paths.h"
 
 namespace kessik::tool {
 namespace {
@@ -105,6 +107,22 @@ std::optional<std::string> windowsPathOf(const std::string& hostPath) {
                "или недопустимые в имени (\\ :). Ничего не сделано.\n",
                hostPath.c_str());
   return std::nullopt;
+}
+
+void sayLine(std::FILE* to, const std::string& cp1251) {
+  clearProgressLine();
+  std::fprintf(to, "%s\n", cp1251ToUtf8(cp1251).c_str());
+}
+
+std::optional<std::string> existingFolder(const std::string& hostPath) {
+  auto folder = windowsPathOf(hostPath);
+  if (!folder) return std::nullopt;
+  std::string f = withTrailingBackslash(*folder);
+  if (!folderExists(f)) {
+    sayLine(stderr, ru("Папки ") + f + ru(" нет."));
+    return std::nullopt;
+  }
+  return f;
 }
 
 }  // namespace kessik::tool

@@ -266,6 +266,47 @@ std::vector<std::string> checkTree(const std::string& root) {
 // ---------------------------------------------------------------------------
 // Comparing
 
+std::vector<SheetRecord> readSectionQuietly(const Schema& schema, const std::string& folder) {
+  CollectingNotifier quiet;
+  return readSection(schema, folder).value_or(std::vector<SheetRecord>());
+}
+
+SectionComparison compareSection(const Schema& schema, const std::vector<SheetRecord>& ra,
+                                 const std::vector<SheetRecord>& rb) {
+  SectionComparison out;
+  auto uniqueMasks = [&](const std::vector<SheetRecord>& rs) {
+    std::set<std::string> seen;
+    for (const auto& r : rs)
+      if (!seen.insert(r.view.texts.empty() ? std::string() : r.view.texts[0]).second) return false;
+    return true;
+  };
+  out.byMask = schema.masks == MaskRule::Unique && schema.freeMask.empty() && uniqueMasks(ra) && uniqueMasks(rb);
+  auto keyOf = [&](const SheetRecord& r) { return out.byMask ? r.view.texts[0] : r.file; };
+  std::unordered_map<std::string, const SheetRecord*> inB;
+  for (const auto& r : rb) inB[keyOf(r)] = &r;
+  std::set<std::string> matched;
+  for (const auto& r : ra) {
+    auto it = inB.find(keyOf(r));
+    if (it == inB.end()) {
+      out.changes.push_back({&r, nullptr, {}});
+      continue;
+    }
+    matched.insert(it->first);
+    const SheetRecord& other = *it->second;
+    RecordChange change{&r, &other, {}};
+    for (std::size_t i = 0; i < schema.rows.size(); ++i) {
+      bool differs = r.view.texts[i] != other.view.texts[i];
+      // Raw and sound rows show a description: compare their bytes.
+      if (!differs && schema.rows[i].slot) differs = r.view.slotData[i] != other.view.slotData[i];
+      if (differs) change.rows.push_back(static_cast<int>(i));
+    }
+    if (!change.rows.empty()) out.changes.push_back(std::move(change));
+  }
+  for (const auto& r : rb)
+    if (!matched.count(keyOf(r))) out.changes.push_back({nullptr, &r, {}});
+  return out;
+}
+
 std::vector<std::string> diffTrees(const std::string& rootA, const std::string& rootB) {
   std::vector<std::string> lines;
   const auto a = sectionsByName(rootA), b = sectionsByName(rootB);
@@ -291,44 +332,23 @@ std::vector<std::string> diffTrees(const std::string& rootA, const std::string& 
     for (const SheetRecord& r : rb)
       if (notRead(ib->second.folder, r)) unread.insert(r.file);
     for (auto* side : {&ra, &rb}) std::erase_if(*side, [&](const SheetRecord& r) { return unread.count(r.file) > 0; });
-    // Match by mask when every mask is unique on both sides, else by number.
-    auto uniqueMasks = [&](const std::vector<SheetRecord>& rs) {
-      std::set<std::string> seen;
-      for (const auto& r : rs)
-        if (!seen.insert(r.view.texts.empty() ? std::string() : r.view.texts[0]).second) return false;
-      return true;
-    };
-    const bool byMask = schema.masks == MaskRule::Unique && schema.freeMask.empty() && uniqueMasks(ra) && uniqueMasks(rb);
-    auto keyOf = [&](const SheetRecord& r) { return byMask ? r.view.texts[0] : r.file; };
+    const SectionComparison comparison = compareSection(schema, ra, rb);
     auto label = [&](const SheetRecord& r) {
       return r.file + " " + inQuotes(r.view.texts.empty() ? std::string() : r.view.texts[0]);
     };
-    std::unordered_map<std::string, const SheetRecord*> inB;
-    for (const auto& r : rb) inB[keyOf(r)] = &r;
-    std::set<std::string> matched;
-    for (const auto& r : ra) {
-      auto it = inB.find(keyOf(r));
-      if (it == inB.end()) {
-        lines.push_back(name + ru(": удалена запись ") + label(r));
-        continue;
+    for (const RecordChange& c : comparison.changes) {
+      if (!c.after) {
+        lines.push_back(name + ru(": удалена запись ") + label(*c.before));
+      } else if (!c.before) {
+        lines.push_back(name + ru(": добавлена запись ") + label(*c.after));
+      } else {
+        if (comparison.byMask && c.before->file != c.after->file)
+          lines.push_back(name + ": " + label(*c.after) + ru(": была ") + c.before->file);
+        for (int i : c.rows)
+          lines.push_back(name + ": " + label(*c.after) + ": " + schema.rows[i].name + ": " + c.before->view.texts[i] +
+                          " -> " + c.after->view.texts[i]);
       }
-      matched.insert(it->first);
-      const SheetRecord& other = *it->second;
-      std::vector<std::string> rows;
-      for (std::size_t i = 0; i < schema.rows.size(); ++i) {
-        const std::string& ta = r.view.texts[i];
-        const std::string& tb = other.view.texts[i];
-        bool differs = ta != tb;
-        // Raw and sound rows show a description: compare their bytes.
-        if (!differs && schema.rows[i].slot) differs = r.view.slotData[i] != other.view.slotData[i];
-        if (differs) rows.push_back(name + ": " + label(other) + ": " + schema.rows[i].name + ": " + ta + " -> " + tb);
-      }
-      if (!rows.empty() && byMask && r.file != other.file)
-        lines.push_back(name + ": " + label(other) + ru(": была ") + r.file);
-      lines.insert(lines.end(), rows.begin(), rows.end());
     }
-    for (const auto& r : rb)
-      if (!matched.count(keyOf(r))) lines.push_back(name + ru(": добавлена запись ") + label(r));
   }
   return lines;
 }

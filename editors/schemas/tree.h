@@ -39,6 +39,26 @@ bool isSourceRoot(const std::string& folder);
 // (or the folder) first.
 std::vector<std::string> checkTree(const std::string& root);
 
+// The records of one section in two versions, matched by mask where masks
+// are unique and none repeats on either side, by number otherwise. One entry
+// per record removed (after null), added (before null) or changed (both, with
+// the rows that differ: their texts, or for slot rows their bytes), in the
+// order of the first version, the added ones last.
+struct RecordChange {
+  const SheetRecord* before = nullptr;
+  const SheetRecord* after = nullptr;
+  std::vector<int> rows;  // 0-based, ascending
+};
+struct SectionComparison {
+  bool byMask = false;
+  std::vector<RecordChange> changes;
+};
+SectionComparison compareSection(const Schema& schema, const std::vector<SheetRecord>& before,
+                                 const std::vector<SheetRecord>& after);
+// Reads a section as compareSection takes it; the messages of unreadable
+// records are kept quiet (their rows show it). Empty when it cannot be read.
+std::vector<SheetRecord> readSectionQuietly(const Schema& schema, const std::string& folder);
+
 // The differences of two roots: per section, records added, removed and
 // changed (matched by mask where masks are unique and none repeats, by number
 // otherwise), and for a changed record each changed row with its old and new

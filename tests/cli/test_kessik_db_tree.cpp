@@ -16,6 +16,7 @@
 #include "util/cp1251.h"
 #include "platform/host.h"
 #include "support/child_process.h"
+#include "support/sample_root.h"
 #include "support/testenv.h"
 
 namespace fs = std::filesystem;
@@ -24,25 +25,13 @@ using kessik::test::fileContents;
 
 namespace {
 
-class Tree : public kessik::test::TempDrive {
+class Tree : public kessik::test::SampleRoot {
  protected:
-  void SetUp() override {
-    TempDrive::SetUp();
-    fs::create_directories(root_ / "prog");
-    ASSERT_EQ(db({"sample", at("prog")}).status, 0);
-  }
-  ChildRun db(const std::vector<std::string>& args) { return kessik::test::runChild(KESSIK_DB_EXE, args, root_); }
-  std::string at(const std::string& rel) const { return (root_ / rel).string(); }
-  std::string root() const { return at("prog/bases/database"); }
   std::map<std::string, std::string> tree(const std::string& rel) const {
     std::map<std::string, std::string> out;
     for (const auto& e : fs::recursive_directory_iterator(root_ / rel))
       if (e.is_regular_file()) out[fs::relative(e.path(), root_ / rel).string()] = fileContents(e.path());
     return out;
-  }
-  void write(const std::string& rel, const std::string& bytes) const {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel, std::ios::binary) << bytes;
   }
   static std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -55,7 +44,6 @@ class Tree : public kessik::test::TempDrive {
     }
     return out;
   }
-  static bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
   // The sheet with one cell of a record's line replaced (column 0 is "File").
   static std::string setCell(const std::string& csv, const std::string& file, std::size_t column,
                              const std::string& value) {
