@@ -107,9 +107,9 @@ void ServiceMenu::UsagesMenuClick() {
                  Icon::Information);
     return;
   }
-  const std::string mask = editor->CurMask;
+  const std::string mask = editor->CurMask, file = editor->CurFile;
   FindMenuClick();
-  find_->findUsages(mask);
+  find_->findUsages(mask, editor->entry().className, file);
 }
 
 }  // namespace kessik
