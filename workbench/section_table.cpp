@@ -423,7 +423,7 @@ bool TSectionTableF::typeInto(int record, int row, const QString& typed) {
   if (refusal_) return false;
   std::string message;
   if (const auto text = fromQ(typed); !text) {
-    message = unmappableTextMessage(typed) + "\n" + session_.schema().rows[row].name + ru(": текст не принят, ячейка осталась прежней.");
+    message = refusedCellMessage(typed, session_.schema().rows[row].name);
   } else {
     if (*text == session_.text(record, row)) return true;
     TableSession::Proposal p = session_.propose(record, row, *text);
@@ -470,15 +470,7 @@ void TSectionTableF::reopenRefused() {
   reopening_.reset();
   const int line = model_->lineOf(r.record);
   if (line < 0 || static_cast<TableView*>(table_)->editing()) return;
-  const QModelIndex at = model_->index(line, r.row + 1);
-  table_->setFocus();
-  table_->setCurrentIndex(at);
-  table_->scrollTo(at);
-  table_->edit(at);
-  if (auto* editor = qobject_cast<QLineEdit*>(table_->indexWidget(at))) {
-    editor->setText(r.text);
-    editor->setFocus();
-  }
+  reopenCell(table_, model_->index(line, r.row + 1), r.text);
 }
 
 bool TSectionTableF::commitTypedCell() {

@@ -133,15 +133,11 @@ class TSectionTableF : public QWidget, public ChildWindow {
   // tree they were made on is gone (rebuilt, or another one chosen), as
   // for the section editors.
   void closeForNewTree() override;
-  // What the main window asks of its child windows.
+  // What the main window asks of its child windows (F5: reloadLists).
   void reloadLists() override { reloadSection(); }
   bool showsSourceTree() const override { return true; }
   bool hasUnsavedEdits() override;
   bool saveUnsavedEdits() override;
-
- public slots:
-  // F5 in the main window.
-  void reloadLists() { reloadSection(); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
