@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "ui/value_table.h"
 #include "util/cp1251.h"
 #include "util/notify.h"
+#include "workbench/engine/selection_figures.h"
 #include "core/section_save.h"
 #include "platform/files.h"
 #include "ui/window_sizes.h"
@@ -378,9 +380,16 @@ void TSectionTableF::buildControls() {
   SaveAllBut->setObjectName("SaveAllBut");
   RevertBut = new QPushButton(qru("Отменить правки"), this);
   RevertBut->setObjectName("RevertBut");
+  // The figures of the selected number cells, as a spreadsheet shows them.
+  SelectionLabel = new QLabel(this);
+  SelectionLabel->setObjectName("SelectionLabel");
+  SelectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   bottom->addWidget(SaveAllBut);
   bottom->addWidget(RevertBut);
   bottom->addStretch(1);
+  bottom->addWidget(SelectionLabel);
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { updateSelectionFigures(); });
   connect(SaveAllBut, &QPushButton::clicked, this, [this] { SaveAllButClick(); });
   connect(RevertBut, &QPushButton::clicked, this, [this] { RevertButClick(); });
 
@@ -411,6 +420,23 @@ void TSectionTableF::updateCount() {
                           .arg(session_.editedRecords()));
   SaveAllBut->setEnabled(session_.hasEdits());
   RevertBut->setEnabled(session_.hasEdits());
+  // The lines or their texts changed: so may the selected numbers.
+  updateSelectionFigures();
+}
+
+void TSectionTableF::updateSelectionFigures() {
+  const std::vector<Row>& rows = session_.schema().rows;
+  std::vector<SelectedCell> cells;
+  for (const QItemSelectionRange& range : table_->selectionModel()->selection()) {
+    for (int column = std::max(range.left(), 1); column <= range.right(); ++column) {
+      const int row = SectionTableModel::rowOfColumn(column);
+      const Codec codec = rows[row].codec;
+      if (!isQuantity(codec)) continue;
+      for (int line = range.top(); line <= range.bottom(); ++line)
+        cells.push_back({session_.text(model_->recordAt(line), row), codec});
+    }
+  }
+  SelectionLabel->setText(toQ(selectionFigures(cells)));
 }
 
 void TSectionTableF::afterChange(const std::vector<int>& records) {
