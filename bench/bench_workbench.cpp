@@ -1,12 +1,15 @@
 // The modder's workbench at size: opening the section table window of a
 // Weapons section of 5,000 and of 100,000 records (read, decoded, shown and
-// painted), a sort by a column and a filter keystroke at 5,000, and a search
+// painted), a sort by a column and a filter keystroke at 5,000, the figures
+// of a selection of 100,000 number cells, and a search
 // of both games of a tree of 100,000 records. Prints the best and the median
 // of several runs.
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_workbench [runs]
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -104,6 +107,27 @@ int main(int argc, char** argv) {
   report("open the table of 5,000 records", measure(runs, [&] { delete openTable("C:\\small\\"); }), 300);
   report("open the table of 100,000 records",
          measure(std::max(1, runs / 2), [&] { delete openTable("C:\\huge\\"); }), 3000);
+
+  // A whole number column of the 100,000 records selected (each run the
+  // other one of two), the figures worked out and shown.
+  {
+    TSectionTableF* huge = openTable("C:\\huge\\");
+    QAbstractItemModel* model = huge->table()->model();
+    std::vector<int> numberColumns;
+    for (int r = 0; r < static_cast<int>(weapons.rows.size()); ++r)
+      if (isQuantity(weapons.rows[r].codec)) numberColumns.push_back(r + 1);
+    const int lines = model->rowCount();
+    auto* label = huge->findChild<QLabel*>("SelectionLabel");
+    int which = 0;
+    report("figures of 100,000 selected number cells", measure(runs, [&] {
+             const int column = numberColumns[which++ % 2];
+             huge->table()->selectionModel()->select(
+                 QItemSelection(model->index(0, column), model->index(lines - 1, column)),
+                 QItemSelectionModel::ClearAndSelect);
+           }), 50);
+    std::printf("  %s\n", label->text().toUtf8().constData());
+    delete huge;
+  }
 
   TSectionTableF* w = openTable("C:\\small\\");
   QTableView* view = w->table();

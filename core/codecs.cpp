@@ -384,10 +384,10 @@ std::string sampleSounds(const SampleArgs&) {
 // The codec table: one entry per codec, in the order of enum Codec.
 
 constexpr CodecEntry kCodecs[] = {
-    {Codec::Name, "name", 0, false, false, decodeName, anyText, encodeName, noMessage,
+    {Codec::Name, "name", 0, false, false, false, decodeName, anyText, encodeName, noMessage,
      [](const SampleArgs& a) { return numbered(a); }},
-    {Codec::Int32, "int32", 4, false, false, decodeInt32, isIntegerText, encodeInt32, noMessage, sampleNumber},
-    {Codec::Int32Label, "int32label", 4, false, false, decodeInt32Label,
+    {Codec::Int32, "int32", 4, false, false, true, decodeInt32, isIntegerText, encodeInt32, noMessage, sampleNumber},
+    {Codec::Int32Label, "int32label", 4, false, false, false, decodeInt32Label,
      [](std::string_view t) { return isIntegerText(beforeBlank(t)); },
      [](std::string_view t, std::uint8_t) { return encodeInt32(beforeBlank(t)); }, noMessage,
      [](const SampleArgs& a) {
@@ -395,20 +395,20 @@ constexpr CodecEntry kCodecs[] = {
        if (a.labels && !a.labels->empty()) v = (*a.labels)[(a.record - 1) % a.labels->size()].value;
        return std::to_string(v);
      }},
-    {Codec::Float32, "float32", 4, false, false, decodeFloat32, isFloatText, encodeFloat32, noMessage,
+    {Codec::Float32, "float32", 4, false, false, true, decodeFloat32, isFloatText, encodeFloat32, noMessage,
      [](const SampleArgs& a) { return oneOf3(a, {"0,25", "0,5", "0,75"}); }},
-    {Codec::Ticks15, "ticks15", 4, false, false,
+    {Codec::Ticks15, "ticks15", 4, false, false, true,
      [](std::string_view b, const LabelTable*) { return std::to_string(readInt32(b) / 15); }, isIntegerText,
      encodeTicks15, noMessage, sampleNumber},
-    {Codec::Ticks15f, "ticks15f", 4, false, false,
+    {Codec::Ticks15f, "ticks15f", 4, false, false, true,
      [](std::string_view b, const LabelTable*) { return ticks15fText(readInt32(b)); }, isFloatText, encodeTicks15f,
      noMessage, sampleNumber},
-    {Codec::Byte, "byte", 1, false, false,
+    {Codec::Byte, "byte", 1, false, false, true,
      [](std::string_view b, const LabelTable*) { return std::to_string(b.empty() ? 0 : static_cast<std::uint8_t>(b[0])); },
      checkByte, encodeByte,
      [] { return ru("Выделенное поле имеет неправильный формат. Не больше 255 и не меньше -128 (1 байт)"); },
      [](const SampleArgs& a) { return std::to_string(a.record); }},
-    {Codec::Bool, "bool", 1, false, false,
+    {Codec::Bool, "bool", 1, false, false, false,
      [](std::string_view b, const LabelTable*) { return std::string(!b.empty() && b[0] != '\0' ? "1" : "0"); },
      [](std::string_view t) { return t == "0" || t == "1"; },
      [](std::string_view t, std::uint8_t) { return done(ByteString(1, t == "1" ? '\x01' : '\0')); },
@@ -417,36 +417,36 @@ constexpr CodecEntry kCodecs[] = {
                  "\"да\" (тобиш 0=False, 1=True)");
      },
      [](const SampleArgs& a) { return std::string(a.record % 2 ? "1" : "0"); }},
-    {Codec::Bitset30, "bitset30", 4, false, false, decodeBitset30, checkBitset30, encodeBitset30,
+    {Codec::Bitset30, "bitset30", 4, false, false, false, decodeBitset30, checkBitset30, encodeBitset30,
      [] {
        return ru("Выделенное поле имеет неправильный формат. Это должен быть список номеров магазинов, "
                  "разделенный запятыми, и заканчивающийся последней цифрой магазина (никаких других символов "
                  "дальше)");
      },
      [](const SampleArgs& a) { return oneOf3(a, {"1", "1,3", "2"}); }},
-    {Codec::NameList, "namelist", 0, false, true, decodeList, isListText,
+    {Codec::NameList, "namelist", 0, false, true, false, decodeList, isListText,
      [](std::string_view t, std::uint8_t type) { return done(encodeList(t, type, false)); }, listMessage,
      [](const SampleArgs& a) { return numbered(a) + "," + numbered(a, 1); }},
-    {Codec::Code4, "code4", 4, false, false, decodeCode4, [](std::string_view t) { return t.size() <= 4; },
+    {Codec::Code4, "code4", 4, false, false, false, decodeCode4, [](std::string_view t) { return t.size() <= 4; },
      [](std::string_view t, std::uint8_t) { return done(code4Bytes(t)); },
      [] {
        return ru("Выделенное поле имеет неправильный формат. Не больше 4 символов (любых), либо вообще без "
                  "символов.");
      },
      [](const SampleArgs& a) { return "SMP" + std::to_string(a.record % 10); }},
-    {Codec::Char1, "char1", 4, false, false, decodeCode4, [](std::string_view t) { return t.size() <= 1; },
+    {Codec::Char1, "char1", 4, false, false, false, decodeCode4, [](std::string_view t) { return t.size() <= 1; },
      [](std::string_view t, std::uint8_t) { return done(code4Bytes(t)); },
      [] { return ru("Выделенное поле имеет неправильный формат. Не больше 1 символа (любого), либо без символов."); },
      [](const SampleArgs& a) { return std::string(1, static_cast<char>('A' + (a.record - 1) % 26)); }},
-    {Codec::Code4List, "code4list", 0, false, true, decodeList, checkCode4List,
+    {Codec::Code4List, "code4list", 0, false, true, false, decodeList, checkCode4List,
      [](std::string_view t, std::uint8_t type) { return done(encodeList(t, type, true)); },
      [] { return listMessage() + "\r" + ru("Каждый элемент списка не должен быть длиннее 4 символов."); },
      [](const SampleArgs& a) {
        return "SMP" + std::to_string(a.record % 10) + ",SMP" + std::to_string((a.record + 1) % 10);
      }},
-    {Codec::Raw, "raw", 0, true, false, [](std::string_view b, const LabelTable*) { return rawDescription(b); },
+    {Codec::Raw, "raw", 0, true, false, false, [](std::string_view b, const LabelTable*) { return rawDescription(b); },
      anyText, keepBytes, noMessage, [](const SampleArgs&) { return ByteString(4, '\0'); }},
-    {Codec::SoundList, "soundlist", 0, true, false,
+    {Codec::SoundList, "soundlist", 0, true, false, false,
      [](std::string_view b, const LabelTable*) { return soundListDescription(b); }, anyText, keepBytes, noMessage,
      sampleSounds},
 };
@@ -490,6 +490,8 @@ std::optional<std::size_t> maxLenFromName(std::string_view name) {
 std::size_t fixedWidth(Codec c) { return codecEntry(c).width; }
 
 bool showsDescription(Codec c) { return codecEntry(c).describes; }
+
+bool isQuantity(Codec c) { return codecEntry(c).quantity; }
 
 std::string decode(Codec c, std::string_view bytes, const LabelTable* labels) {
   return codecEntry(c).decode(bytes, labels);

@@ -68,6 +68,10 @@ std::size_t fixedWidth(Codec c);
 // encoded back. For them encode() is the identity (pass the bytes you keep).
 bool showsDescription(Codec c);
 
+// The codec's text is a quantity (int32, float32, byte, ticks): a number
+// that minimum, maximum, sum and mean make sense of.
+bool isQuantity(Codec c);
+
 // A number with its label for int32label, e.g. {0, "     ELEMENTAL"}. The
 // label is appended to the number as it stands (its five leading blanks
 // included).
@@ -99,6 +103,7 @@ struct CodecEntry {
   std::size_t width;      // bytes taken from a packed run; 0: the whole field or item
   bool describes;         // the cell describes the bytes (raw, soundlist): not encodable text
   bool list;              // a comma list: checked as typed, normalised, checked again
+  bool quantity;          // a number that adds up (not a label, a flag or a set): figures of a selection
   std::string (*decode)(std::string_view bytes, const LabelTable* labels);
   bool (*check)(std::string_view text);
   EncodeResult (*encode)(std::string_view text, std::uint8_t itemType);

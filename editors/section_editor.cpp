@@ -155,7 +155,7 @@ void SectionEditor::buildControls() {
   std::vector<std::string> names;
   for (const Row& r : schema_.rows) names.push_back(r.name);
   ValuesEd = newValueTable(this, names, QRect(kMargin, kTableTop, size.tableWidth, size.tableHeight), size.column1,
-                           size.column2, kRowHeight);
+                           size.column2, kRowHeight, true);
   EditButton = new QToolButton(ValuesEd->viewport());
   EditButton->setObjectName("ValuesEdEditButton");
   EditButton->setText(QString::fromUtf8("…"));
@@ -530,8 +530,9 @@ void SectionEditor::DeActivateTable() {
 
 bool SectionEditor::GenZap() {
   if (loadedIndex_ < 0 || view_.texts.empty()) return false;
-  // A cell still being edited counts with its typed text.
-  commitOpenEditor();
+  // A cell still being edited counts with its typed text; one refused
+  // stops the save.
+  if (!commitOpenEditor()) return false;
   readCells();
   CheckContext context;
   context.recordIndex = loadedIndex_;
@@ -757,25 +758,32 @@ void SectionEditor::applyEdit(const CellEdit& edit, bool undo) {
 
 void SectionEditor::undoEdit() {
   if (editPos_ == 0) return;
-  commitOpenEditor();
+  if (!commitOpenEditor()) return;
   // Committing a typed cell may itself have been the last edit.
   if (editPos_ == 0) return;
   applyEdit(edits_[--editPos_], true);
 }
 
 void SectionEditor::redoEdit() {
-  commitOpenEditor();
+  if (!commitOpenEditor()) return;
   if (editPos_ >= edits_.size()) return;
   applyEdit(edits_[editPos_++], false);
 }
 
-void SectionEditor::commitOpenEditor() {
-  for (auto* editor : ValuesEd->viewport()->findChildren<QLineEdit*>("ValuesEdEditor")) {
-    if (!editor->isVisible()) continue;
+bool SectionEditor::commitOpenEditor() {
+  auto openEditors = [this] {
+    QList<QLineEdit*> open;
+    for (auto* editor : ValuesEd->viewport()->findChildren<QLineEdit*>("ValuesEdEditor"))
+      if (editor->isVisible()) open.push_back(editor);
+    return open;
+  };
+  for (auto* editor : openEditors()) {
     QAbstractItemDelegate* delegate = ValuesEd->itemDelegateForColumn(1);
     emit delegate->commitData(editor);
     emit delegate->closeEditor(editor);
   }
+  // A refused text is said and its cell open again with it (or about to be).
+  return !cellRefusalPending(ValuesEd) && openEditors().isEmpty();
 }
 
 // The values now shown are the saved ones: nothing is marked. The edits
@@ -859,7 +867,8 @@ bool SectionEditor::shownRecordStillInItsFile() const {
 }
 
 bool SectionEditor::maybeSaveEdits() {
-  commitOpenEditor();
+  // A refused text is still to be put right.
+  if (!commitOpenEditor()) return false;
   if (!hasEdits()) return true;
   const Answer a = messageBoxEx(ru("Сохранить изменения в записи «") + CurMask + ru("»?"), "", Icon::Question,
                                 ButtonYes | ButtonNo | ButtonCancel);
@@ -951,8 +960,8 @@ void SectionEditor::recordsWritten(const std::vector<std::string>& files) {
 namespace kessik {
 
 bool SectionEditor::hasUnsavedEdits() {
-  commitOpenEditor();
-  return hasEdits();
+  // A refused text still in its cell is typed work too.
+  return !commitOpenEditor() || hasEdits();
 }
 
 bool SectionEditor::saveUnsavedEdits() { return !hasUnsavedEdits() || saveRecord(); }

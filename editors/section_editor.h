@@ -185,7 +185,9 @@ class SectionEditor : public QWidget, public ChildWindow {
   void installEditKeys();
   void cellChanged(int row);
   void putCell(int row, const std::string& text);
-  void commitOpenEditor();
+  // Takes the text of a cell still being typed into; false when it was
+  // refused (the cell is open again with it).
+  bool commitOpenEditor();
   void noteEdit(int row, const std::string& before, const ByteString& slotBefore);
   void applyEdit(const CellEdit& edit, bool undo);
   void setBaseline();

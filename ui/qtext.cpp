@@ -39,6 +39,10 @@ std::string unmappableTextMessage(const QString& text) {
   return unmappableMessage(std::string_view(bad.value_or("")));
 }
 
+std::string refusedCellMessage(const QString& text, const std::string& rowName) {
+  return unmappableTextMessage(text) + "\n" + rowName + ru(": текст не принят, ячейка осталась прежней.");
+}
+
 std::optional<std::string> fromQOrRefuse(const QString& text) {
   if (auto bytes = fromQ(text)) return bytes;
   messageDialog(Icon::Error, unmappableTextMessage(text));

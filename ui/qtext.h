@@ -31,6 +31,8 @@ std::string unmappableMessage(std::string_view utf8Character);
 // The refusal message for a text that cp1251 cannot hold, naming its first
 // such character.
 std::string unmappableTextMessage(const QString& text);
+// The same for a text typed into the cell of a row: the cell stays as it was.
+std::string refusedCellMessage(const QString& text, const std::string& rowName);
 
 // Host paths from Qt file dialogs and Windows paths of the program.
 QString toHostQ(std::string_view windowsPath);

@@ -1,6 +1,8 @@
 #include "ui/value_table.h"
 
 #include <QAbstractItemView>
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QHelpEvent>
 #include <QHeaderView>
 #include <QPainter>
@@ -11,7 +13,10 @@
 #include <QTimer>
 #include <QValidator>
 
+#include <optional>
+
 #include "ui/qtext.h"
+#include "util/notify.h"
 
 namespace kessik {
 
@@ -71,12 +76,15 @@ class NameDelegate : public QStyledItemDelegate {
   }
 };
 
+enum class CellCheck {
+  Typing,  // each key that would put a character cp1251 cannot hold is refused
+  Model,   // the whole text goes to the model, which refuses it there
+  Commit,  // the whole text is checked when committed and refused whole
+};
+
 class ValueDelegate : public NameDelegate {
  public:
-  // checksTyping: each key that would put a character cp1251 cannot hold
-  // into the text is refused; else the whole text goes to the model when
-  // committed, which refuses it there.
-  ValueDelegate(QObject* parent, bool checksTyping) : NameDelegate(parent), checksTyping_(checksTyping) {}
+  ValueDelegate(QObject* parent, CellCheck check) : NameDelegate(parent), check_(check) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem o = option;
     const QRect text = textRect(option, index);
@@ -90,17 +98,66 @@ class ValueDelegate : public NameDelegate {
     auto* editor = new QLineEdit(parent);
     editor->setObjectName("ValuesEdEditor");
     editor->setFrame(false);
-    if (checksTyping_) editor->setValidator(new CellValidator(editor));
+    if (check_ == CellCheck::Typing) editor->setValidator(new CellValidator(editor));
     return editor;
   }
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     const QString text = static_cast<QLineEdit*>(editor)->text();
-    if (checksTyping_ && !fromQOrRefuse(text)) return;  // nothing is written
+    if (check_ == CellCheck::Typing && !fromQOrRefuse(text)) return;  // nothing is written
+    if (check_ == CellCheck::Commit && !fromQ(text)) {
+      // Said once the view has closed the editor (a message box would take
+      // the focus from it while it is still open); should nothing close it, soon.
+      if (refused_) return;
+      refused_ = Refused{index, text, qobject_cast<QAbstractItemView*>(editor->parentWidget()->parentWidget())};
+      QTimer::singleShot(0, this, [this] { editorClosed(false); });
+      return;
+    }
     model->setData(index, text, Qt::EditRole);
   }
 
+  bool pending() const { return refused_ || reopening_; }
+
+  // The view closed an editor (which had the focus or not).
+  void editorClosed(bool hadFocus) const {
+    if (!refused_) return;
+    reopening_ = std::move(refused_);
+    refused_.reset();
+    // Closed by Return or by the window itself: said at once. Closed as the
+    // focus went elsewhere (a click on another cell or a button): once that
+    // click is done, so that it does not close the cell opened again.
+    if (hadFocus) sayRefusal();
+    else QTimer::singleShot(0, this, [this] { sayRefusal(); });
+  }
+
  private:
-  bool checksTyping_;
+  struct Refused {
+    QPersistentModelIndex index;
+    QString text;
+    QPointer<QAbstractItemView> view;
+  };
+
+  void sayRefusal() const {
+    if (!reopening_) return;
+    const Refused& r = *reopening_;
+    notifier().beep();
+    messageBoxEx(refusedCellMessage(r.text, fromQ(r.index.sibling(r.index.row(), 0).data().toString()).value_or("")), "",
+                 Icon::Error);
+    // The cell opens again with the text typed: at once when it is still the
+    // current cell, else once the move to another is done.
+    if (r.view && r.view->currentIndex() == r.index) reopen();
+    else QTimer::singleShot(0, this, [this] { reopen(); });
+  }
+
+  void reopen() const {
+    if (!reopening_) return;
+    const Refused r = std::move(*reopening_);
+    reopening_.reset();
+    if (r.view && r.index.isValid()) reopenCell(r.view, r.index, r.text);
+  }
+
+  CellCheck check_;
+  mutable std::optional<Refused> refused_;
+  mutable std::optional<Refused> reopening_;
 };
 
 // Tab and Shift+Tab go from value cell to value cell, also out of a cell
@@ -124,22 +181,48 @@ class ValueTable : public QTableWidget {
   }
 
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
+    const bool hadFocus = editor && editor->hasFocus();
+    auto* delegate = dynamic_cast<ValueDelegate*>(itemDelegateForColumn(1));
+    // A refused text stays where it was typed: the cell opens again with it.
+    if (delegate && delegate->pending()) hint = QAbstractItemDelegate::NoHint;
     const bool next = hint == QAbstractItemDelegate::EditNextItem;
     if ((next || hint == QAbstractItemDelegate::EditPreviousItem) &&
         !moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier).isValid()) {
       QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
       QWidget::focusNextPrevChild(next);
-      return;
+    } else {
+      QTableWidget::closeEditor(editor, hint);
     }
-    QTableWidget::closeEditor(editor, hint);
+    if (delegate) delegate->editorClosed(hadFocus);
   }
 };
 
 }  // namespace
 
-QStyledItemDelegate* newCp1251CellDelegate(QObject* parent) { return new ValueDelegate(parent, true); }
+QStyledItemDelegate* newCp1251CellDelegate(QObject* parent) { return new ValueDelegate(parent, CellCheck::Typing); }
 
-QStyledItemDelegate* newModelCheckedCellDelegate(QObject* parent) { return new ValueDelegate(parent, false); }
+QStyledItemDelegate* newModelCheckedCellDelegate(QObject* parent) { return new ValueDelegate(parent, CellCheck::Model); }
+
+QStyledItemDelegate* newCommitCheckedCellDelegate(QObject* parent) {
+  return new ValueDelegate(parent, CellCheck::Commit);
+}
+
+bool cellRefusalPending(const QAbstractItemView* view) {
+  for (int c = 0; c < view->model()->columnCount(); ++c)
+    if (auto* d = dynamic_cast<const ValueDelegate*>(view->itemDelegateForColumn(c)); d && d->pending()) return true;
+  return false;
+}
+
+void reopenCell(QAbstractItemView* view, const QModelIndex& at, const QString& text) {
+  view->setFocus();
+  view->setCurrentIndex(at);
+  view->scrollTo(at);
+  view->edit(at);
+  if (auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(at))) {
+    editor->setText(text);
+    editor->setFocus();
+  }
+}
 
 void setRowButtonCell(QTableWidget* table, int row, int covered) {
   const bool changed =
@@ -150,7 +233,7 @@ void setRowButtonCell(QTableWidget* table, int row, int covered) {
 }
 
 QTableWidget* newValueTable(QWidget* parent, const std::vector<std::string>& names, const QRect& geometry,
-                            int column1, int column2, int rowHeight) {
+                            int column1, int column2, int rowHeight, bool checkedOnCommit) {
   auto* t = new ValueTable(static_cast<int>(names.size()), 2, parent);
   t->setObjectName("ValuesEd");
   t->setGeometry(geometry);
@@ -169,7 +252,7 @@ QTableWidget* newValueTable(QWidget* parent, const std::vector<std::string>& nam
   t->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                      QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
   t->setItemDelegateForColumn(0, new NameDelegate(t));
-  t->setItemDelegateForColumn(1, newCp1251CellDelegate(t));
+  t->setItemDelegateForColumn(1, checkedOnCommit ? newCommitCheckedCellDelegate(t) : newCp1251CellDelegate(t));
   t->setTextElideMode(Qt::ElideRight);
   setRowButtonCell(t, -1, 0);
   for (int r = 0; r < t->rowCount(); ++r) {

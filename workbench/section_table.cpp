@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,7 @@
 #include "ui/value_table.h"
 #include "util/cp1251.h"
 #include "util/notify.h"
+#include "workbench/engine/selection_figures.h"
 #include "core/section_save.h"
 #include "platform/files.h"
 #include "ui/window_sizes.h"
@@ -378,9 +380,16 @@ void TSectionTableF::buildControls() {
   SaveAllBut->setObjectName("SaveAllBut");
   RevertBut = new QPushButton(qru("Отменить правки"), this);
   RevertBut->setObjectName("RevertBut");
+  // The figures of the selected number cells, as a spreadsheet shows them.
+  SelectionLabel = new QLabel(this);
+  SelectionLabel->setObjectName("SelectionLabel");
+  SelectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
   bottom->addWidget(SaveAllBut);
   bottom->addWidget(RevertBut);
   bottom->addStretch(1);
+  bottom->addWidget(SelectionLabel);
+  connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this] { updateSelectionFigures(); });
   connect(SaveAllBut, &QPushButton::clicked, this, [this] { SaveAllButClick(); });
   connect(RevertBut, &QPushButton::clicked, this, [this] { RevertButClick(); });
 
@@ -411,6 +420,23 @@ void TSectionTableF::updateCount() {
                           .arg(session_.editedRecords()));
   SaveAllBut->setEnabled(session_.hasEdits());
   RevertBut->setEnabled(session_.hasEdits());
+  // The lines or their texts changed: so may the selected numbers.
+  updateSelectionFigures();
+}
+
+void TSectionTableF::updateSelectionFigures() {
+  const std::vector<Row>& rows = session_.schema().rows;
+  std::vector<SelectedCell> cells;
+  for (const QItemSelectionRange& range : table_->selectionModel()->selection()) {
+    for (int column = std::max(range.left(), 1); column <= range.right(); ++column) {
+      const int row = SectionTableModel::rowOfColumn(column);
+      const Codec codec = rows[row].codec;
+      if (!isQuantity(codec)) continue;
+      for (int line = range.top(); line <= range.bottom(); ++line)
+        cells.push_back({session_.text(model_->recordAt(line), row), codec});
+    }
+  }
+  SelectionLabel->setText(toQ(selectionFigures(cells)));
 }
 
 void TSectionTableF::afterChange(const std::vector<int>& records) {
@@ -423,7 +449,7 @@ bool TSectionTableF::typeInto(int record, int row, const QString& typed) {
   if (refusal_) return false;
   std::string message;
   if (const auto text = fromQ(typed); !text) {
-    message = unmappableTextMessage(typed) + "\n" + session_.schema().rows[row].name + ru(": текст не принят, ячейка осталась прежней.");
+    message = refusedCellMessage(typed, session_.schema().rows[row].name);
   } else {
     if (*text == session_.text(record, row)) return true;
     TableSession::Proposal p = session_.propose(record, row, *text);
@@ -470,15 +496,7 @@ void TSectionTableF::reopenRefused() {
   reopening_.reset();
   const int line = model_->lineOf(r.record);
   if (line < 0 || static_cast<TableView*>(table_)->editing()) return;
-  const QModelIndex at = model_->index(line, r.row + 1);
-  table_->setFocus();
-  table_->setCurrentIndex(at);
-  table_->scrollTo(at);
-  table_->edit(at);
-  if (auto* editor = qobject_cast<QLineEdit*>(table_->indexWidget(at))) {
-    editor->setText(r.text);
-    editor->setFocus();
-  }
+  reopenCell(table_, model_->index(line, r.row + 1), r.text);
 }
 
 bool TSectionTableF::commitTypedCell() {

@@ -6,7 +6,8 @@
 //
 // Controls by objectName: FilterEd, FilterNoteLabel (under it: why a filter
 // line filters nothing), CountLabel, SectionTable (a QTableView over
-// SectionTableModel), SaveAllBut, RevertBut.
+// SectionTableModel), SaveAllBut, RevertBut, SelectionLabel (beside them:
+// the count, minimum, maximum, sum and mean of the selected number cells).
 //
 // Keys: Ctrl+F puts the focus in the filter line, Escape there empties it;
 // in the table Return shows the record in the section's editor (as a double
@@ -133,7 +134,7 @@ class TSectionTableF : public QWidget, public ChildWindow {
   // tree they were made on is gone (rebuilt, or another one chosen), as
   // for the section editors.
   void closeForNewTree() override;
-  // What the main window asks of its child windows.
+  // What the main window asks of its child windows (F5: reloadLists).
   void reloadLists() override { reloadSection(); }
   bool showsSourceTree() const override { return true; }
   bool hasUnsavedEdits() override;
@@ -157,6 +158,7 @@ class TSectionTableF : public QWidget, public ChildWindow {
   void applyStep(const std::vector<CellChange>& step, bool undo);
   void afterChange(const std::vector<int>& records);
   void updateCount();
+  void updateSelectionFigures();
   void applyFilter();
   void editorSaved(const QString& className, const QString& file);
 
@@ -168,6 +170,7 @@ class TSectionTableF : public QWidget, public ChildWindow {
   QLineEdit* FilterEd = nullptr;
   QLabel* CountLabel = nullptr;
   QLabel* FilterNoteLabel = nullptr;
+  QLabel* SelectionLabel = nullptr;
   QPushButton* SaveAllBut = nullptr;
   QPushButton* RevertBut = nullptr;
   QTimer* filterTimer_ = nullptr;

@@ -77,16 +77,6 @@ QString q(const char* utf8) { return QString::fromUtf8(utf8); }
 // The first line of a message (a refusal adds a line per failing row).
 std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
-// Types each character as a key press carrying its text (any script).
-void typeText(QWidget* w, const QString& text) {
-  for (QChar c : text) {
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-    QCoreApplication::sendEvent(w, &release);
-  }
-}
-
 }  // namespace
 
 class TstSectionEditor : public QObject {
@@ -852,23 +842,74 @@ class TstSectionEditor : public QObject {
     QCOMPARE(cell(0), q("Swamp"));
   }
 
+  // A typed text holding a character cp1251 cannot hold is refused whole
+  // when committed: one message naming it, the cell keeps its value and
+  // opens again with the text typed; Escape gives it up. "Сохранить" with
+  // such a text still open writes nothing.
   void typedCharacterOutsideCp1251IsRefused() {
     writeRecords({"Swamp"});
+    const std::string bytes = readHost(kIsh + "0000001.zap");
     QVERIFY(open());
     w_->show();
+    w_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w_));
     pickFile(0);
+    table()->setFocus();
     table()->setCurrentCell(0, 1);
-    table()->editItem(table()->item(0, 1));
-    auto* editor = table()->viewport()->findChild<QLineEdit*>("ValuesEdEditor");
-    QVERIFY(editor);
-    editor->selectAll();
-    typeText(editor, q("Ок日"));
+    auto typeRefused = [this] {
+      QTest::keyClick(QApplication::focusWidget(), 'a');  // opens the cell
+      QVERIFY(openEditor() && QApplication::focusWidget() == openEditor());
+      QTest::keyClicks(QApplication::focusWidget(), "b");
+      QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, q("中"), Qt::NoModifier);
+      QCOMPARE(openEditor()->text(), q("ab中"));
+    };
+    typeRefused();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCoreApplication::processEvents();
-    QCOMPARE(editor->text(), q("Ок"));
     QCOMPARE((*script_)->messages.size(), std::size_t(1));
-    QVERIFY((*script_)->texts()[0].find("U+65E5") != std::string::npos);
+    QVERIFY2((*script_)->texts()[0].find("U+4E2D") != std::string::npos, (*script_)->texts()[0].c_str());
+    QCOMPARE((*script_)->beeps, 1);
+    QCOMPARE(cell(0), q("Swamp"));
+    QVERIFY(openEditor() && QApplication::focusWidget() == openEditor());
+    QCOMPARE(openEditor()->text(), q("ab中"));
+    QCOMPARE(w_->windowTitle(), q("Prints.db : Blood Prints (SINGL)"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(!openEditor());
+    QCOMPARE(cell(0), q("Swamp"));
+
+    // Still open when "Сохранить" is clicked: said, nothing written.
+    (*script_)->clear();
+    typeRefused();
     click("SaveBut");
-    QCOMPARE(readHost(kIsh + "0000001.zap"), prints(ru("Ок")));
+    QCoreApplication::processEvents();
+    QCOMPARE((*script_)->messages.size(), std::size_t(1));
+    QVERIFY((*script_)->texts()[0].find("U+4E2D") != std::string::npos);
+    QCOMPARE(readHost(kIsh + "0000001.zap"), bytes);
+    QVERIFY(openEditor());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    // The record saved without an edit keeps its bytes.
+    (*script_)->clear();
+    click("SaveBut");
+    QVERIFY((*script_)->messages.empty());
+    QCOMPARE(readHost(kIsh + "0000001.zap"), bytes);
+  }
+
+  // A section folder that is a symbolic link is never written through:
+  // "Сохранить" says so, naming the folder, and the typed values stay.
+  void saveRefusesASectionFolderThatIsALink() {
+    writeRecords({"Swamp"});
+    QVERIFY(open());
+    pickFile(0);
+    setCell(2, "3");
+    fs::rename(host("C:\\src\\prints\\1"), host("C:\\elsewhere"));
+    fs::create_directory_symlink(host("C:\\elsewhere"), host("C:\\src\\prints\\1"));
+    click("SaveBut");
+    QCOMPARE((*script_)->messages.size(), std::size_t(1));
+    QVERIFY2((*script_)->texts()[0].find("C:\\src\\prints\\1") != std::string::npos, (*script_)->texts()[0].c_str());
+    QCOMPARE(cell(2), q("3"));
+    QVERIFY(w_->hasEdits());
+    QCOMPARE(readHost("C:\\elsewhere\\0000001.zap"), prints("Swamp"));
   }
 
   void malformedRecordLoadsAndKeepsItsFields() {

@@ -427,6 +427,40 @@ class TstWorkbench : public QObject {
     QCOMPARE(messages().size(), size_t(4));
   }
 
+  // Number cells selected by the keyboard show their figures beside the
+  // buttons; text cells add nothing, and a selection without a number
+  // shows none.
+  void selectionFiguresOfNumberCells() {
+    openEditor();
+    openTable();
+    const int price = rowNamed(weapons(), "General Price") + 1;
+    auto* label = guitest::childOf<QLabel>(table_, "SelectionLabel");
+    QVERIFY(label->text().isEmpty());
+    typeInto(0, price, "10");
+    typeInto(1, price, "2,5");
+    typeInto(2, price, "0,25");
+    // The cursor moved by a key, as the keyboard moves it: the start of a
+    // Shift selection.
+    view()->setFocus();
+    view()->setCurrentIndex(model()->index(1, price));
+    key(Qt::Key_Up);
+    QCOMPARE(label->text(), qru("Выбрано: 1, мин: 10, макс: 10, сумма: 10, среднее: 10"));
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    const QString three = qru("Выбрано: 3, мин: 0,25, макс: 10,0, сумма: 12,75, среднее: 4,25");
+    QCOMPARE(label->text(), three);
+    QVERIFY(label->isVisible());
+    // A mask cell among them counts for nothing.
+    view()->selectionModel()->select(model()->index(0, 1), QItemSelectionModel::Select);
+    QCOMPARE(label->text(), three);
+    // Masks alone: nothing.
+    view()->setCurrentIndex(model()->index(0, 2));
+    key(Qt::Key_Left);
+    key(Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(view()->selectionModel()->selectedIndexes().size(), 2);
+    QCOMPARE(label->text(), QString());
+  }
+
   void keysOfTheTableWindow() {
     openEditor();
     openTable();

@@ -15,6 +15,7 @@
 #include "support/testenv.h"
 #include "util/cp1251.h"
 #include "core/section_save.h"
+#include "workbench/engine/selection_figures.h"
 #include "workbench/engine/snapshot.h"
 #include "workbench/engine/table_query.h"
 #include "workbench/engine/table_session.h"
@@ -549,6 +550,32 @@ TEST_F(Workbench, SearchFindsCellsAsShownInTreeOrder) {
   stopped.cancel();
   std::vector<SearchHit> hits;
   EXPECT_FALSE(stopped.take(hits));
+}
+
+// The figures of a selection: numbers of quantity rows only, in the
+// program's number format; nothing without one.
+TEST(SelectionFigures, NumbersOfQuantityRowsOnly) {
+  using C = Codec;
+  struct Case {
+    const char* name;
+    std::vector<SelectedCell> cells;
+    const char* text;  // UTF-8
+  };
+  const Case cases[] = {
+      {"whole numbers read as whole", {{"2", C::Int32}, {"3", C::Int32}, {"-4", C::Byte}},
+       "Выбрано: 3, мин: -4, макс: 3, сумма: 1, среднее: 0,333333333333333"},
+      {"fractions with a decimal comma", {{"0,5", C::Float32}, {"2", C::Ticks15}, {"1,5E-6", C::Float32}},
+       "Выбрано: 3, мин: 1,5E-6, макс: 2,0, сумма: 2,5000015, среднее: 0,833333833333333"},
+      {"a whole mean of whole numbers", {{"2", C::Ticks15}, {"4", C::Int32}},
+       "Выбрано: 2, мин: 2, макс: 4, сумма: 6, среднее: 3"},
+      {"text, labels, flags, sets and non-numbers left out",
+       {{"7", C::Name}, {"0     ELEMENTAL", C::Int32Label}, {"1", C::Bool}, {"1,3", C::Bitset30},
+        {"NAN", C::Float32}, {"INF", C::Float32}, {"", C::Int32}, {"10", C::Int32}},
+       "Выбрано: 1, мин: 10, макс: 10, сумма: 10, среднее: 10"},
+      {"no number", {{"Swamp", C::Name}, {"NAN", C::Float32}}, ""},
+      {"nothing selected", {}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(selectionFigures(c.cells), ru(c.text)) << c.name;
 }
 
 }  // namespace
