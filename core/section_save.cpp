@@ -86,6 +86,30 @@ bool settleSection(const TreePlaces& t, std::string& why) {
   return ok;
 }
 
+// The names of the records a save changes, kept sorted in a plain array (a
+// set's node would cost more than the name at 100,000 records). Records
+// usually come in order, each one appended.
+class ChangedNames {
+ public:
+  // False when the name is there already.
+  bool insert(fs::path name) {
+    auto at = names_.end();
+    if (!names_.empty() && !before(names_.back(), name)) {
+      at = std::lower_bound(names_.begin(), names_.end(), name, before);
+      if (at != names_.end() && !before(name, *at)) return false;
+    }
+    names_.insert(at, std::move(name));
+    return true;
+  }
+  bool count(const fs::path& name) const { return std::binary_search(names_.begin(), names_.end(), name, before); }
+  auto begin() const { return names_.begin(); }
+  auto end() const { return names_.end(); }
+
+ private:
+  static bool before(const fs::path& a, const fs::path& b) { return a.native() < b.native(); }
+  std::vector<fs::path> names_;
+};
+
 // What stops the section road: an entry it cannot carry into the new tree
 // as it is (a pipe or a device on a file system without links) or a step
 // that failed.
@@ -96,7 +120,7 @@ enum class Built { Done, CannotCarry, Failed };
 // links, folders made anew, the changed files left to the caller.
 class TreeCopier {
  public:
-  TreeCopier(const std::set<fs::path>& changed, Progress& progress) : changed_(changed), progress_(progress) {}
+  TreeCopier(const ChangedNames& changed, Progress& progress) : changed_(changed), progress_(progress) {}
 
   Built copy(const fs::path& from, const fs::path& to, bool top) {
     std::error_code ec;
@@ -151,7 +175,7 @@ class TreeCopier {
     return Built::Failed;
   }
 
-  const std::set<fs::path>& changed_;
+  const ChangedNames& changed_;
   Progress& progress_;
   std::uint64_t done_ = 0;
   fs::path failedAt_;
@@ -236,7 +260,7 @@ bool plainFileName(const std::string& name) {
 
 // Whether a record may be saved in the folder (a refusal shown); a name it
 // passes is added to changed.
-bool acceptable(const std::string& folder, const TreePlaces& t, const RecordBytes& f, std::set<fs::path>& changed) {
+bool acceptable(const std::string& folder, const TreePlaces& t, const RecordBytes& f, ChangedNames& changed) {
   if (!plainFileName(f.file) || !platform::toHost(folder + f.file)) {
     error(ru("Имя файла записи «") + f.file + ru("» не годится для папки ") + folder + ru(". Ничего не записано."));
     return false;
@@ -247,7 +271,7 @@ bool acceptable(const std::string& folder, const TreePlaces& t, const RecordByte
     return false;
   }
   const fs::path name = platform::toHost(folder + f.file)->filename();
-  if (!changed.insert(name).second) {
+  if (!changed.insert(name)) {
     error(ru("Файл записи ") + folder + f.file + ru(" назван для записи дважды. Ничего не записано."));
     return false;
   }
@@ -262,7 +286,7 @@ bool acceptable(const std::string& folder, const TreePlaces& t, const RecordByte
 // The temporary files a write of one of these records cut short left beside
 // it ("0000001.zap.~kessik", "0000001.zap.~kessik1" ...): the record now
 // holds bytes newer than any of them.
-void removeTemporariesOf(const fs::path& folder, const std::set<fs::path>& names) {
+void removeTemporariesOf(const fs::path& folder, const ChangedNames& names) {
   for (const fs::path& name : names) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       fs::path temp = folder / name;
@@ -339,7 +363,7 @@ struct SectionRecordWriter::State {
   bool failed = false;
   bool finished = false;
   std::vector<RecordBytes> few;                   // held while there are no more than kFewRecordFiles
-  std::set<fs::path> changed;                     // every record's name
+  ChangedNames changed;                     // every record's name
   std::optional<platform::FolderWriter> writer;   // into the new section, once it is being built
   std::size_t count = 0;
 
