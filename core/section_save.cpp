@@ -86,6 +86,30 @@ bool settleSection(const TreePlaces& t, std::string& why) {
   return ok;
 }
 
+// The names of the records a save changes, kept sorted in a plain array (a
+// set's node would cost more than the name at 100,000 records). Records
+// usually come in order, each one appended.
+class ChangedNames {
+ public:
+  // False when the name is there already.
+  bool insert(fs::path name) {
+    auto at = names_.end();
+    if (!names_.empty() && !before(names_.back(), name)) {
+      at = std::lower_bound(names_.begin(), names_.end(), name, before);
+      if (at != names_.end() && !before(name, *at)) return false;
+    }
+    names_.insert(at, std::move(name));
+    return true;
+  }
+  bool count(const fs::path& name) const { return std::binary_search(names_.begin(), names_.end(), name, before); }
+  auto begin() const { return names_.begin(); }
+  auto end() const { return names_.end(); }
+
+ private:
+  static bool before(const fs::path& a, const fs::path& b) { return a.native() < b.native(); }
+  std::vector<fs::path> names_;
+};
+
 // What stops the section road: an entry it cannot carry into the new tree
 // as it is (a pipe or a device on a file system without links) or a step
 // that failed.
@@ -96,7 +120,7 @@ enum class Built { Done, CannotCarry, Failed };
 // links, folders made anew, the changed files left to the caller.
 class TreeCopier {
  public:
-  TreeCopier(const std::set<fs::path>& changed, Progress& progress) : changed_(changed), progress_(progress) {}
+  TreeCopier(const ChangedNames& changed, Progress& progress) : changed_(changed), progress_(progress) {}
 
   Built copy(const fs::path& from, const fs::path& to, bool top) {
     std::error_code ec;
@@ -151,7 +175,7 @@ class TreeCopier {
     return Built::Failed;
   }
 
-  const std::set<fs::path>& changed_;
+  const ChangedNames& changed_;
   Progress& progress_;
   std::uint64_t done_ = 0;
   fs::path failedAt_;
@@ -164,44 +188,22 @@ void savingFailed(const std::string& path, const platform::SystemError& why) {
                Icon::Error);
 }
 
-// The staged road: every file written whole and synced in the staging
-// folder, the folder renamed (the save takes place), the files renamed over
-// their records.
-SectionSave saveStaged(const std::string& folder, const TreePlaces& t, const std::vector<RecordBytes>& files,
-                       Progress& progress) {
+// The staged road's end: the staging folder, every file in it on the disk,
+// renamed (the save takes place), its files renamed over their records.
+SectionSave publishStaged(const std::string& folder, const TreePlaces& t, const std::vector<fs::path>& names) {
   const StagePlaces s = stagePlaces(t);
-  if (!platform::makeFolder(s.staging)) {
-    savingFailed(folder + files.front().file, platform::lastFailure());
-    return {};
-  }
-  std::uint64_t done = 0;
-  for (const RecordBytes& f : files) {
-    const fs::path name = platform::toHost(folder + f.file)->filename();
-    platform::ReplacingFile out(s.staging / name);
-    if (!out.isOpen() || !out.write(f.bytes) || !out.commit()) {
-      savingFailed(folder + f.file, out.error());
-      removeTree(s.staging);
-      return {};
-    }
-    // The record keeps its permissions, as a file replaced in place does.
-    std::error_code ec;
-    const fs::file_status old = fs::status(t.target / name, ec);
-    if (!ec && fs::is_regular_file(old)) fs::permissions(s.staging / name, old.permissions(), ec);
-    crashPoint("import-record");
-    progress.setPosition(++done);
-  }
+  auto windowsName = [&](const fs::path& name) { return folder + platform::nameFromHost(name).value_or(name.string()); };
   if (!platform::renameDurably(s.staging, s.staged)) {
-    savingFailed(folder + files.front().file, platform::lastFailure());
+    savingFailed(windowsName(names.front()), platform::lastFailure());
     removeTree(s.staging);
     return {};
   }
   crashPoint("section-published");
   SectionSave r;
-  for (const RecordBytes& f : files) {
-    const fs::path name = platform::toHost(folder + f.file)->filename();
+  for (const fs::path& name : names) {
     if (!platform::renameDurably(s.staged / name, t.target / name)) {
       const platform::SystemError why = platform::lastFailure();
-      error(ru("Записи раздела ") + folder + ru(" сохранены не все: файл ") + folder + f.file +
+      error(ru("Записи раздела ") + folder + ru(" сохранены не все: файл ") + windowsName(name) +
             ru(" не удалось поставить на место") + becauseOf(why) + ru(". Новые записи ждут в папке ") +
             stagedFolderName(t) + ru("; следующая запись в эту базу или её запаковка поставят их на место."));
       return r;
@@ -215,53 +217,38 @@ SectionSave saveStaged(const std::string& folder, const TreePlaces& t, const std
   return r;
 }
 
-// Built beside the folder, synced, swapped in whole.
-Built saveAsNewTree(const TreePlaces& t, const std::vector<RecordBytes>& files, const std::set<fs::path>& changed,
-                    Progress& progress) {
-  const std::string building = withoutTrailingBackslash(t.folder) + ".~kessik\\";
-  if (!platform::makeFolder(t.building)) {
-    error(ru("Не удалось создать папку ") + building + ru(" для нового раздела ") + t.folder +
-          becauseOf(platform::lastFailure()) + ru(". Ничего не записано."));
-    return Built::Failed;
+// The record keeps its permissions, as a file replaced in place does.
+void keepPermissions(const fs::path& record, const fs::path& staged) {
+  std::error_code ec;
+  const fs::file_status old = fs::status(record, ec);
+  if (!ec && fs::is_regular_file(old)) fs::permissions(staged, old.permissions(), ec);
+}
+
+// The staged road: every file written whole and synced in the staging
+// folder, then published.
+SectionSave saveStaged(const std::string& folder, const TreePlaces& t, const std::vector<RecordBytes>& files,
+                       Progress& progress) {
+  const StagePlaces s = stagePlaces(t);
+  if (!platform::makeFolder(s.staging)) {
+    savingFailed(folder + files.front().file, platform::lastFailure());
+    return {};
   }
-  TreeCopier copier(changed, progress);
-  const Built carried = copier.copy(t.target, t.building, true);
-  if (carried == Built::CannotCarry) return carried;
-  if (carried == Built::Failed) {
-    const auto at = platform::fromHost(copier.failedAt());
-    error(ru("Не удалось перенести файлы раздела ") + t.folder + ru(" в новую папку рядом с ним (") +
-          (at ? *at : building) + ")" + becauseOf(copier.why()) + ru(". Ничего не записано."));
-    return carried;
-  }
-  platform::FolderWriter writer(t.building);
-  std::uint64_t done = copier.done();
+  std::uint64_t done = 0;
+  std::vector<fs::path> names;
   for (const RecordBytes& f : files) {
-    const fs::path name = platform::toHost(t.folder + f.file)->filename();
-    if (!writer.write(name, f.bytes)) {
-      error(ru("Ошибка записи файла ") + t.folder + f.file + ru(" в новую папку раздела") +
-            becauseOf(platform::lastFailure()) + ru(". Ничего не записано."));
-      return Built::Failed;
+    const fs::path name = platform::toHost(folder + f.file)->filename();
+    platform::ReplacingFile out(s.staging / name);
+    if (!out.isOpen() || !out.write(f.bytes) || !out.commit()) {
+      savingFailed(folder + f.file, out.error());
+      removeTree(s.staging);
+      return {};
     }
+    keepPermissions(t.target / name, s.staging / name);
+    names.push_back(name);
     crashPoint("import-record");
     progress.setPosition(++done);
   }
-  if (!platform::syncTree(t.building)) {
-    error(ru("Не удалось записать на диск новый раздел ") + t.folder + becauseOf(platform::lastFailure()) +
-          ru(". Ничего не записано."));
-    return Built::Failed;
-  }
-  crashPoint("section-synced");
-  const Placing placed = putTreeInPlace(t);
-  if (placed == Placing::Failed) {
-    error(ru("Не удалось поставить новый раздел на место папки ") + t.folder + becauseOf(platform::lastFailure()) +
-          ru(". Ничего не записано."));
-    return Built::Failed;
-  }
-  if (placed == Placing::OldTreeStays)
-    messageDialog(Icon::Warning, ru("Записи раздела ") + t.folder +
-                                     ru(" сохранены, но старую папку рядом с ним (с .~kessik в имени) убрать не "
-                                        "удалось. Уберите ее сами."));
-  return Built::Done;
+  return publishStaged(folder, t, names);
 }
 
 // A name the section folder can hold as a file of its own.
@@ -271,10 +258,35 @@ bool plainFileName(const std::string& name) {
   return name.find(std::string(platform::kTemporarySuffix)) == std::string::npos;
 }
 
+// Whether a record may be saved in the folder (a refusal shown); a name it
+// passes is added to changed.
+bool acceptable(const std::string& folder, const TreePlaces& t, const RecordBytes& f, ChangedNames& changed) {
+  if (!plainFileName(f.file) || !platform::toHost(folder + f.file)) {
+    error(ru("Имя файла записи «") + f.file + ru("» не годится для папки ") + folder + ru(". Ничего не записано."));
+    return false;
+  }
+  // No record is 0 bytes long: it is what an interrupted write leaves.
+  if (f.bytes.empty()) {
+    error(ru("Запись ") + folder + f.file + ru(" пуста: такой записи не бывает. Ничего не записано."));
+    return false;
+  }
+  const fs::path name = platform::toHost(folder + f.file)->filename();
+  if (!changed.insert(name)) {
+    error(ru("Файл записи ") + folder + f.file + ru(" назван для записи дважды. Ничего не записано."));
+    return false;
+  }
+  // A folder under a record's name is the user's: never replaced.
+  if (fs::is_directory(entryStatus(t.target / name))) {
+    savingFailed(folder + f.file, platform::failureOf(platform::Failure::IsFolder));
+    return false;
+  }
+  return true;
+}
+
 // The temporary files a write of one of these records cut short left beside
 // it ("0000001.zap.~kessik", "0000001.zap.~kessik1" ...): the record now
 // holds bytes newer than any of them.
-void removeTemporariesOf(const fs::path& folder, const std::set<fs::path>& names) {
+void removeTemporariesOf(const fs::path& folder, const ChangedNames& names) {
   for (const fs::path& name : names) {
     for (int attempt = 0; attempt < 100; ++attempt) {
       fs::path temp = folder / name;
@@ -285,65 +297,6 @@ void removeTemporariesOf(const fs::path& folder, const std::set<fs::path>& names
       if (fs::is_regular_file(status)) fs::remove(temp, ec);
     }
   }
-}
-
-// The road by the number of files, as kFewRecordFiles says.
-SectionSave saveByRoad(const std::string& folder, const TreePlaces& t, const std::vector<RecordBytes>& files,
-                       const std::set<fs::path>& changed, Progress& progress) {
-  ProgressScope scope(progress);
-  progress.setLine1(folder);
-  progress.setStage(ru("Запись изменённых записей..."));
-  if (files.size() > kFewRecordFiles) {
-    std::uint64_t entries = files.size();
-    std::error_code ec;
-    for (fs::directory_iterator it(t.target, ec), end; !ec && it != end; it.increment(ec)) ++entries;
-    progress.setMaximum(entries);
-    const Built built = saveAsNewTree(t, files, changed, progress);
-    if (built == Built::Done) return {true, files.size()};
-    removeTree(t.building);
-    if (built == Built::Failed) return {};
-    // An entry the new tree cannot hold as it is: staged after all.
-  }
-  progress.setMaximum(files.size());
-  return saveStaged(folder, t, files, progress);
-}
-
-SectionSave saveUnder(const std::string& folder, const TreePlaces& t, std::vector<RecordBytes>& files,
-                      Progress& progress) {
-  if (std::string why; !settleSection(t, why)) {
-    error(why + ru(" Ничего не записано."));
-    return {};
-  }
-  if (platform::isLink(t.target) || !fs::is_directory(entryStatus(t.target))) {
-    error(ru("Папки раздела ") + folder + ru(" нет. Ничего не записано."));
-    return {};
-  }
-  std::set<fs::path> changed;
-  for (const RecordBytes& f : files) {
-    if (!plainFileName(f.file) || !platform::toHost(folder + f.file)) {
-      error(ru("Имя файла записи «") + f.file + ru("» не годится для папки ") + folder + ru(". Ничего не записано."));
-      return {};
-    }
-    // No record is 0 bytes long: it is what an interrupted write leaves.
-    if (f.bytes.empty()) {
-      error(ru("Запись ") + folder + f.file + ru(" пуста: такой записи не бывает. Ничего не записано."));
-      return {};
-    }
-    const fs::path name = platform::toHost(folder + f.file)->filename();
-    if (!changed.insert(name).second) {
-      error(ru("Файл записи ") + folder + f.file + ru(" назван для записи дважды. Ничего не записано."));
-      return {};
-    }
-    // A folder under a record's name is the user's: never replaced.
-    if (fs::is_directory(entryStatus(t.target / name))) {
-      savingFailed(folder + f.file, platform::failureOf(platform::Failure::IsFolder));
-      return {};
-    }
-  }
-  if (files.empty()) return {true, 0};
-  SectionSave saved = saveByRoad(folder, t, files, changed, progress);
-  if (saved.ok) removeTemporariesOf(t.target, changed);
-  return saved;
 }
 
 bool isDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
@@ -401,29 +354,205 @@ SectionLock::SectionLock(const std::string& sectionFolder) : databaseFolder_(dat
   if (held_ && !settleSectionLeftovers(databaseFolder_, &refusal_)) held_ = false;
 }
 
-SectionSave saveSectionRecords(const std::string& sectionFolder, std::vector<RecordBytes> files, Progress& progress,
-                               const SectionLock* held) {
-  const std::string folder = withTrailingBackslash(sectionFolder);
-  const auto t = treePlaces(folder);
-  if (!t) {
-    error(ru("Папки раздела ") + folder + ru(" нет. Ничего не записано."));
-    return {};
-  }
+struct SectionRecordWriter::State {
+  State(const std::string& f, Progress& p) : folder(withTrailingBackslash(f)), progress(p) {}
+  std::string folder;
+  std::optional<TreePlaces> t;
+  Progress& progress;
   std::optional<SectionLock> own;
-  if (!held) held = &own.emplace(folder);
+  bool failed = false;
+  bool finished = false;
+  std::vector<RecordBytes> few;                   // held while there are no more than kFewRecordFiles
+  ChangedNames changed;                     // every record's name
+  std::optional<platform::FolderWriter> writer;   // into the new section, once it is being built
+  std::size_t count = 0;
+
+  // Nothing of the save stays behind; every later step does nothing.
+  void drop() {
+    failed = true;
+    writer.reset();
+    if (t) {
+      removeTree(t->building);
+      removeTree(stagePlaces(*t).staging);
+    }
+    few = {};
+    changed = {};
+  }
+  void outOfMemory() {
+    drop();
+    error(ru("Не хватает памяти для записи раздела ") + folder + ru(". Ничего не записано."));
+  }
+
+  bool startBuilding() {
+    if (!platform::makeFolder(t->building)) {
+      error(ru("Не удалось создать папку ") + withoutTrailingBackslash(folder) + ru(".~kessik\\ для нового раздела ") +
+            folder + becauseOf(platform::lastFailure()) + ru(". Ничего не записано."));
+      return false;
+    }
+    writer.emplace(t->building);
+    for (const RecordBytes& f : few)
+      if (!writeBuilt(f)) return false;
+    few = {};
+    return true;
+  }
+  bool writeBuilt(const RecordBytes& f) {
+    const fs::path name = platform::toHost(folder + f.file)->filename();
+    if (!writer->write(name, f.bytes)) {
+      error(ru("Ошибка записи файла ") + folder + f.file + ru(" в новую папку раздела") +
+            becauseOf(platform::lastFailure()) + ru(". Ничего не записано."));
+      return false;
+    }
+    crashPoint("import-record");
+    return true;
+  }
+
+  // The new section gets the unchanged entries, is synced and swapped in
+  // whole; where an entry cannot be carried, its records are staged after
+  // all.
+  SectionSave finishBuilt() {
+    writer.reset();
+    std::uint64_t entries = count;
+    std::error_code ec;
+    for (fs::directory_iterator it(t->target, ec), end; !ec && it != end; it.increment(ec)) ++entries;
+    progress.setMaximum(entries);
+    TreeCopier copier(changed, progress);
+    const Built carried = copier.copy(t->target, t->building, true);
+    if (carried == Built::CannotCarry) return stageBuilt();
+    if (carried == Built::Failed) {
+      const auto at = platform::fromHost(copier.failedAt());
+      error(ru("Не удалось перенести файлы раздела ") + folder + ru(" в новую папку рядом с ним (") +
+            (at ? *at : withoutTrailingBackslash(folder) + ".~kessik\\") + ")" + becauseOf(copier.why()) +
+            ru(". Ничего не записано."));
+      return {};
+    }
+    progress.setPosition(entries);
+    if (!platform::syncTree(t->building)) {
+      error(ru("Не удалось записать на диск новый раздел ") + folder + becauseOf(platform::lastFailure()) +
+            ru(". Ничего не записано."));
+      return {};
+    }
+    crashPoint("section-synced");
+    const Placing placed = putTreeInPlace(*t);
+    if (placed == Placing::Failed) {
+      error(ru("Не удалось поставить новый раздел на место папки ") + folder + becauseOf(platform::lastFailure()) +
+            ru(". Ничего не записано."));
+      return {};
+    }
+    if (placed == Placing::OldTreeStays)
+      messageDialog(Icon::Warning, ru("Записи раздела ") + folder +
+                                       ru(" сохранены, но старую папку рядом с ним (с .~kessik в имени) убрать не "
+                                          "удалось. Уберите ее сами."));
+    return {true, count};
+  }
+
+  // The new section less what was carried into it is the staging folder.
+  SectionSave stageBuilt() {
+    const StagePlaces s = stagePlaces(*t);
+    std::vector<fs::path> carried;
+    std::error_code ec;
+    for (fs::directory_iterator it(t->building, ec), end; !ec && it != end; it.increment(ec))
+      if (!changed.count(it->path().filename())) carried.push_back(it->path());
+    bool ok = !ec;
+    for (const fs::path& p : carried) ok = ok && removeTree(p);
+    if (ok) ok = platform::renameDurably(t->building, s.staging);
+    std::vector<fs::path> names(changed.begin(), changed.end());
+    for (const fs::path& name : names) keepPermissions(t->target / name, s.staging / name);
+    if (ok) ok = platform::syncTree(s.staging);
+    if (!ok) {
+      savingFailed(folder + platform::nameFromHost(names.front()).value_or(std::string()), platform::lastFailure());
+      return {};
+    }
+    return publishStaged(folder, *t, names);
+  }
+};
+
+SectionRecordWriter::SectionRecordWriter(const std::string& sectionFolder, Progress& progress,
+                                         const SectionLock* held)
+    : s_(std::make_unique<State>(sectionFolder, progress)) {
+  State& s = *s_;
+  s.failed = true;
+  s.t = treePlaces(s.folder);
+  if (!s.t) {
+    error(ru("Папки раздела ") + s.folder + ru(" нет. Ничего не записано."));
+    return;
+  }
+  if (!held) held = &s.own.emplace(s.folder);
   if (!held->held()) {
     error(held->busyText() + ru(" Ничего не записано."));
-    return {};
+    return;
   }
+  if (std::string why; !settleSection(*s.t, why)) {
+    error(why + ru(" Ничего не записано."));
+    return;
+  }
+  if (platform::isLink(s.t->target) || !fs::is_directory(entryStatus(s.t->target))) {
+    error(ru("Папки раздела ") + s.folder + ru(" нет. Ничего не записано."));
+    return;
+  }
+  s.failed = false;
+}
+
+SectionRecordWriter::~SectionRecordWriter() {
+  if (!s_->failed && !s_->finished) s_->drop();
+}
+
+std::size_t SectionRecordWriter::count() const { return s_->count; }
+
+bool SectionRecordWriter::add(RecordBytes file) {
+  State& s = *s_;
+  if (s.failed || s.finished) return false;
   try {
-    return saveUnder(folder, *t, files, progress);
+    if (!acceptable(s.folder, *s.t, file, s.changed)) {
+      s.drop();
+      return false;
+    }
+    ++s.count;
+    if (!s.writer && s.few.size() < kFewRecordFiles) {
+      s.few.push_back(std::move(file));
+      return true;
+    }
+    if ((!s.writer && !s.startBuilding()) || !s.writeBuilt(file)) {
+      s.drop();
+      return false;
+    }
+    return true;
   } catch (const std::bad_alloc&) {
-    // Before the staged save took place: it goes with what was built.
-    removeTree(t->building);
-    removeTree(stagePlaces(*t).staging);
-    error(ru("Не хватает памяти для записи раздела ") + folder + ru(". Ничего не записано."));
+    s.outOfMemory();
+    return false;
+  }
+}
+
+SectionSave SectionRecordWriter::finish() {
+  State& s = *s_;
+  if (s.failed || s.finished) return {};
+  s.finished = true;
+  try {
+    if (s.count == 0) return {true, 0};
+    ProgressScope scope(s.progress);
+    s.progress.setLine1(s.folder);
+    s.progress.setStage(ru("Запись изменённых записей..."));
+    SectionSave saved;
+    if (s.writer) {
+      saved = s.finishBuilt();
+    } else {
+      s.progress.setMaximum(s.few.size());
+      saved = saveStaged(s.folder, *s.t, s.few, s.progress);
+    }
+    if (!saved.ok && saved.written == 0) s.drop();
+    if (saved.ok) removeTemporariesOf(s.t->target, s.changed);
+    return saved;
+  } catch (const std::bad_alloc&) {
+    s.outOfMemory();
     return {};
   }
+}
+
+SectionSave saveSectionRecords(const std::string& sectionFolder, std::vector<RecordBytes> files, Progress& progress,
+                               const SectionLock* held) {
+  SectionRecordWriter writer(sectionFolder, progress, held);
+  for (RecordBytes& f : files)
+    if (!writer.add(std::move(f))) return {};
+  return writer.finish();
 }
 
 bool settleSectionLeftovers(const std::string& databaseFolder, std::string* why) {

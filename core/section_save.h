@@ -91,6 +91,36 @@ struct SectionSave {
 SectionSave saveSectionRecords(const std::string& sectionFolder, std::vector<RecordBytes> files,
                                Progress& progress = noProgress(), const SectionLock* held = nullptr);
 
+// The same save fed a record at a time, for a run that builds many records
+// and should hold no more than one of them: the first kFewRecordFiles are
+// held and, when no more come, staged as above; from the next one on each
+// record is written into the new section beside the folder as it comes, the
+// unchanged entries carried in by finish(). Nothing is visible in the
+// section before finish() succeeds: a writer dropped unfinished, or one
+// whose add() failed, removes what it built.
+//
+//   SectionRecordWriter w("C:\\src\\prints\\2\\", progress, &lock);
+//   for (...) if (!w.add({file, bytes})) break;           // its message was shown
+//   SectionSave r = w.finish();                          // not ok after a failed add
+class SectionRecordWriter {
+ public:
+  explicit SectionRecordWriter(const std::string& sectionFolder, Progress& progress = noProgress(),
+                               const SectionLock* held = nullptr);
+  ~SectionRecordWriter();
+  SectionRecordWriter(const SectionRecordWriter&) = delete;
+  SectionRecordWriter& operator=(const SectionRecordWriter&) = delete;
+  // False when the record is refused or could not be written (shown as
+  // saveSectionRecords shows it); every later call then does nothing.
+  bool add(RecordBytes file);
+  // How many records were added.
+  std::size_t count() const;
+  SectionSave finish();
+
+ private:
+  struct State;
+  std::unique_ptr<State> s_;
+};
+
 // What interrupted saves of sections left inside a database folder
 // ("2.~kessik\", "2.~kessik-old\", "2.~kessik-saving\", "2.~kessik-saved\"),
 // put right: an unfinished new section or staged save goes, a save that took

@@ -141,7 +141,11 @@ void EditBatch::add(int index, const std::string& file, const std::string& mask,
     masks_.add(mask, index);
   }
   for (RowFailure& f : built.failures) result_.refusals.push_back({index, f.row, std::move(f.message)});
-  if (built.failures.empty() && !built.unconverted && built.bytes != bytes) result_.files.push_back({file, std::move(built.bytes)});
+  if (!built.failures.empty() || built.unconverted || built.bytes == bytes) return;
+  if (sink_)
+    sink_({file, std::move(built.bytes)});
+  else
+    result_.files.push_back({file, std::move(built.bytes)});
 }
 
 EditBatch::Result EditBatch::finish() {

@@ -105,12 +105,18 @@ class EditBatch {
   };
   // The index of masks is let go here.
   Result finish();
+  // Where the built records go from here on instead of Result::files, each
+  // as soon as it is built (a refusal still to come is finish()'s).
+  void sendBuiltTo(std::function<void(RecordBytes)> sink) { sink_ = std::move(sink); }
+  // Whether a cell was refused so far.
+  bool refused() const { return !result_.refusals.empty(); }
 
  private:
   const Schema& schema_;
   MaskIndex masks_;
   std::vector<std::pair<int, std::string>> editedMasks_;  // record, its new mask
   Result result_;
+  std::function<void(RecordBytes)> sink_;
 };
 
 }  // namespace kessik

@@ -540,7 +540,26 @@ void importSheet(const Schema& schema, const std::string& ishPath, std::string_v
   // will have; the records the sheet names checked and built from their
   // line as "Сохранить" builds them, the cells that differ from the table's
   // checked.
-  EditBatch batch(schema, named.size());
+  EditBatch batch(schema);
+  // Each built record goes to the section's new folder as soon as it is
+  // built, none of them visible before every record has passed its checks:
+  // the first problem drops what was written.
+  std::optional<SectionRecordWriter> writer;
+  bool writing = !dryRun, writeFailed = false;
+  std::size_t builtCount = 0;
+  batch.sendBuiltTo([&](RecordBytes f) {
+    ++builtCount;
+    if (writing && (!out.problems.empty() || batch.refused())) {
+      writer.reset();
+      writing = false;
+    }
+    if (!writing) return;
+    if (!writer) writer.emplace(ishPath, progress, held);
+    if (!writer->add(std::move(f))) {
+      writing = false;
+      writeFailed = true;
+    }
+  });
   auto next = std::find_if(named.begin(), named.end(), [](const Named& n) { return n.number > 0; });
   std::vector<Named> unknown(named.begin(), next);  // no record file name at all
   while (records.next(next != named.end() && next->number == records.number + 1)) {
@@ -614,13 +633,17 @@ void importSheet(const Schema& schema, const std::string& ishPath, std::string_v
     };
     return order(x) < order(y);
   });
-  if (!out.problems.empty()) return;
+  if (!out.problems.empty()) return;  // the writer drops what it wrote
   if (dryRun) {
-    out.changed = static_cast<int>(built.files.size());
+    out.changed = static_cast<int>(builtCount);
     return;
   }
-  if (built.files.empty()) return;
-  const SectionSave saved = saveSectionRecords(ishPath, std::move(built.files), progress, held);
+  if (builtCount == 0) return;
+  if (writeFailed) {
+    out.writeFailed = true;
+    return;
+  }
+  const SectionSave saved = writer->finish();
   out.changed = static_cast<int>(saved.written);
   out.writeFailed = !saved.ok;
 }

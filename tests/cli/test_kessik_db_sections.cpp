@@ -324,11 +324,11 @@ TEST_F(Sections, KilledSectionImportLeavesTheOldSectionOrTheNew) {
     for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
   };
-  // Each unchanged entry linked, each changed record written, the new
-  // section synced, then in place; or each changed record staged (its
-  // temporary file written, then renamed), the staged folder renamed, each
-  // record put in place.
-  const std::vector<std::string> large = join({passes("section-link", 12), passes("import-record", 20),
+  // Each changed record written as it is built, each unchanged entry
+  // linked, the new section synced, then in place; or each changed record
+  // staged (its temporary file written, then renamed), the staged folder
+  // renamed, each record put in place.
+  const std::vector<std::string> large = join({passes("import-record", 20), passes("section-link", 12),
                                                {"section-synced:1", "tree-swapped:1"}});
   const std::vector<std::string> few =
       join({passes("save-temp", 5), passes("import-record", 5), {"section-published:1"}, passes("section-placed", 5)});
