@@ -317,6 +317,12 @@ TEST_F(SectionSaving, LeftoversOfAnInterruptedSaveAreSettled) {
 // temporary file an older program left beside a record (its record may be
 // old or new): the next save of that record removes it.
 TEST_F(SectionSaving, LeftoversThatCannotBeSettledAreRefused) {
+  // What the host says of a file renamed over a folder.
+#ifdef _WIN32
+  const std::string fileOverFolder = "нет доступа";
+#else
+  const std::string fileOverFolder = "это папка";
+#endif
   struct Case {
     const char* name;
     std::string folder, file;  // below the database folder
@@ -324,8 +330,9 @@ TEST_F(SectionSaving, LeftoversThatCannotBeSettledAreRefused) {
     bool saves;
   } cases[] = {
       {"a staged record whose place is a folder", "2\\0000003.zap\\", "2.~kessik-saved\\0000003.zap",
-       "Сохранение записей раздела C:\\src\\prints\\2\\ было прервано, и довести его до конца не удалось: это "
-       "папка. Новые записи ждут в папке C:\\src\\prints\\2.~kessik-saved\\; пока они там, в разделе старые "
+       "Сохранение записей раздела C:\\src\\prints\\2\\ было прервано, и довести его до конца не удалось: " +
+           fileOverFolder +
+           ". Новые записи ждут в папке C:\\src\\prints\\2.~kessik-saved\\; пока они там, в разделе старые "
        "записи вперемешку с новыми.",
        false},
       {"a temporary file beside a record", "", "2\\0000001.zap.~kessik",

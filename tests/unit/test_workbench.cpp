@@ -505,7 +505,9 @@ TEST_F(Workbench, ASectionFolderIsThereOnlyAsAFolderOfItsOwn) {
   writePrints({printRecord("Mud")});
   EXPECT_TRUE(sectionFolderThere(kPrints));
   EXPECT_FALSE(sectionFolderThere(kRoot + "prints\\7\\"));
-  std::filesystem::create_directory_symlink(host(kPrints), host(kRoot + "prints\\8"));
+  std::error_code ec;
+  std::filesystem::create_directory_symlink(host(kPrints), host(kRoot + "prints\\8"), ec);
+  if (ec) GTEST_SKIP() << "no symbolic links on this host: " << ec.message();
   EXPECT_FALSE(sectionFolderThere(kRoot + "prints\\8\\"));
 }
 
