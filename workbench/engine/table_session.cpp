@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "core/codecs.h"
+#include "core/database.h"
 #include "core/record.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -151,7 +152,8 @@ std::vector<int> TableSession::changedSinceRead(const SaveBuild& build) const {
     const SnapshotRecord& rec = snap_.records[record];
     if (!build.files.count(rec.file)) continue;
     ByteString now;
-    if (!host || platform::readWholeFile(*host / rec.file, now) != platform::ReadStatus::Ok || now != rec.bytes)
+    if (!host || platform::readWholeFile(*host / rec.file, now, rec.bytes.size()) != platform::ReadStatus::Ok ||
+        now != rec.bytes)
       out.push_back(record);
   }
   return out;
@@ -186,7 +188,7 @@ void TableSession::commitWritten(const SaveBuild& build) {
   for (int record : build.records) {
     auto it = build.files.find(snap_.records[record].file);
     ByteString now;
-    if (it == build.files.end() || !host || platform::readWholeFile(*host / it->first, now) != platform::ReadStatus::Ok ||
+    if (it == build.files.end() || !host || platform::readWholeFile(*host / it->first, now, it->second.size()) != platform::ReadStatus::Ok ||
         now != it->second)
       continue;
     written.records.push_back(record);
@@ -240,7 +242,8 @@ Reread TableSession::reread(const std::vector<int>& records) {
     const int record = wanted[i];
     SnapshotRecord r;
     r.file = snap_.records[record].file;
-    const auto status = host ? platform::readWholeFile(*host / r.file, r.bytes) : platform::ReadStatus::Missing;
+    const auto status = host ? platform::readWholeFile(*host / r.file, r.bytes, kMaxRecordFileSize)
+                            : platform::ReadStatus::Missing;
     if (status == platform::ReadStatus::Missing)
       why[i] = ru("файла записи больше нет");
     else if (status == platform::ReadStatus::CannotOpen)
